@@ -1,0 +1,88 @@
+#include "platform/audio/audio_out.h"
+
+#include <algorithm>
+
+namespace tonkel {
+
+namespace {
+// The counters are 32-bit and wrap after days of streaming, as the samples'
+// index does; unsigned arithmetic keeps that well defined.
+std::int32_t wrappingAdd(std::int32_t a, std::int32_t b)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+}
+} // namespace
+
+bool TAudioOut::BeginPlayback()
+{
+    if (active_) {
+        lastErrorText_ = QStringLiteral("Wave output device is already open");
+        return false;
+    }
+    QString error;
+    if (!openDevice(error)) {
+        lastErrorText_ = error;
+        return false;
+    }
+    active_ = true;
+    filledCount_ = 0;
+    pendingCount_ = 0;
+    buffers_.assign(static_cast<std::size_t>(std::max(NumBuffers, 0)),
+                    std::vector<std::uint8_t>(static_cast<std::size_t>(std::max(BufferSize, 0))));
+    for (int i = 0; i < NumBuffers; ++i) {
+        if (!fill(i) && i == 0) {
+            lastErrorText_ = QStringLiteral("There must be at least one filled buffer");
+            active_ = false;
+            closeDevice();
+            return false;
+        }
+        if (!active_) // the device failed while queueing
+            return false;
+    }
+    startDevice(paused_);
+    return active_;
+}
+
+void TAudioOut::setPaused(bool paused)
+{
+    if (paused == paused_)
+        return;
+    paused_ = paused;
+    if (active_)
+        pauseDevice(paused_);
+}
+
+void TAudioOut::bufferDone(int index)
+{
+    if (!active_)
+        return;
+    pendingCount_ = wrappingAdd(pendingCount_, -1);
+    fill(index);
+}
+
+void TAudioOut::streamFailed(const QString& error)
+{
+    lastErrorText_ = error;
+    active_ = false;
+    closeDevice();
+}
+
+bool TAudioOut::fill(int index)
+{
+    auto& buffer = buffers_[static_cast<std::size_t>(index)];
+    std::int32_t size = BufferSize;
+    const bool filled = OnFillBuffer && OnFillBuffer(buffer.data(), size);
+    if (filled) {
+        filledCount_ = wrappingAdd(filledCount_, 1);
+        pendingCount_ = wrappingAdd(pendingCount_, 1);
+        const int bytes = std::clamp(size, 0, BufferSize);
+        QString error;
+        if (!queueBuffer(index, buffer.data(), bytes, error)) {
+            streamFailed(error);
+            return false;
+        }
+    }
+    return filled;
+}
+
+} // namespace tonkel

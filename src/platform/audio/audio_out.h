@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace tonkel {
+
+// The wave-output component: a ring of NumBuffers buffers of BufferSize
+// bytes that circulate between the program and an output device. The owner
+// fills them in OnFillBuffer; the device plays them in order and hands each
+// one back for refilling once it has been heard. Everything runs on the GUI
+// thread.
+//
+// Subclasses supply the device; this class keeps the contract: the fill
+// calls and their order, FilledCount and PendingCount, and Paused.
+class TAudioOut {
+public:
+    // Buffer holds Size bytes on entry; Size is the number of bytes to play
+    // on return. True queues the buffer, false leaves it out.
+    using TBufferEvent = std::function<bool(std::uint8_t* Buffer, std::int32_t& Size)>;
+
+    TAudioOut() = default;
+    virtual ~TAudioOut() = default;
+    TAudioOut(const TAudioOut&) = delete;
+    TAudioOut& operator=(const TAudioOut&) = delete;
+
+    std::int32_t BufferSize = 8192;
+    std::int32_t FrameRate = 22050;
+    std::int32_t NumBuffers = 4;
+    std::int32_t Quantization = 16;
+    bool Stereo = false;
+    std::int32_t WaveDevice = -1; // the platform's default output
+    TBufferEvent OnFillBuffer;
+
+    // Opens the device, fills every buffer in order and starts playing
+    // (paused at once if Paused is set). False: nothing plays and
+    // LastErrorText says why.
+    bool BeginPlayback();
+
+    bool Paused() const { return paused_; }
+    // True pauses at once and keeps the queued buffers queued; false
+    // resumes where it stopped. Without a running stream it is only recorded.
+    void setPaused(bool paused);
+
+    std::int32_t FilledCount() const { return filledCount_; }
+    std::int32_t PendingCount() const { return pendingCount_; }
+    const QString& LastErrorText() const { return lastErrorText_; }
+
+    bool Active() const { return active_; }
+
+protected:
+    // Opens the device for the component's format; false with a reason.
+    virtual bool openDevice(QString& error) = 0;
+    // Hands buffer `index` with `bytes` bytes of data to the device.
+    virtual bool queueBuffer(int index, const std::uint8_t* data, int bytes, QString& error) = 0;
+    // Starts playing what is queued; called once, after the first fills.
+    virtual void startDevice(bool paused) = 0;
+    virtual void pauseDevice(bool paused) = 0;
+    // The device is gone for good: no buffer will finish any more.
+    virtual void closeDevice() {}
+
+    // For subclasses: the device has played buffer `index` to its end.
+    void bufferDone(int index);
+    // For subclasses: the device failed while streaming; the stream ends.
+    void streamFailed(const QString& error);
+
+    std::int32_t bytesPerFrame() const { return (Stereo ? 2 : 1) * (Quantization / 8); }
+
+private:
+    bool fill(int index);
+
+    std::vector<std::vector<std::uint8_t>> buffers_;
+    std::int32_t filledCount_ = 0;
+    std::int32_t pendingCount_ = 0;
+    QString lastErrorText_;
+    bool paused_ = false;
+    bool active_ = false;
+};
+
+} // namespace tonkel

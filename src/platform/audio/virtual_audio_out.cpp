@@ -1,0 +1,106 @@
+#include "platform/audio/virtual_audio_out.h"
+
+#include <cstring>
+
+namespace tonkel {
+
+VirtualAudioOut::~VirtualAudioOut() { clock_.cancel(headEvent_); }
+
+bool VirtualAudioOut::openDevice(QString& error)
+{
+    if (!openError_.isEmpty()) {
+        error = openError_;
+        return false;
+    }
+    queue_.clear();
+    started_ = false;
+    return true;
+}
+
+bool VirtualAudioOut::queueBuffer(int index, const std::uint8_t* data, int bytes, QString&)
+{
+    const int frameBytes = bytesPerFrame();
+    Queued q{index, {}, 0};
+    q.frames.resize(static_cast<std::size_t>(frameBytes > 0 ? bytes / frameBytes : 0));
+    for (std::size_t i = 0; i < q.frames.size(); ++i) {
+        std::uint16_t le = static_cast<std::uint16_t>(data[i * frameBytes] |
+                                                      (data[i * frameBytes + 1] << 8));
+        q.frames[i] = static_cast<std::int16_t>(le);
+    }
+    queue_.push_back(std::move(q));
+    // A device that ran dry starts again as soon as it has data.
+    if (devicePlaying() && queue_.size() == 1)
+        playHead();
+    return true;
+}
+
+void VirtualAudioOut::startDevice(bool paused)
+{
+    started_ = true;
+    devicePaused_ = paused;
+    if (!paused)
+        playHead();
+}
+
+void VirtualAudioOut::pauseDevice(bool paused)
+{
+    if (!started_ || paused == devicePaused_)
+        return;
+    if (paused && !queue_.empty()) {
+        clock_.cancel(headEvent_);
+        const auto elapsed = (clock_.now() - headStart_).count();
+        const auto frames = static_cast<std::size_t>(elapsed * FrameRate / 1'000'000);
+        hearUpTo(std::min(queue_.front().frames.size(), headStartFrame_ + frames));
+    }
+    devicePaused_ = paused;
+    if (!paused)
+        playHead();
+}
+
+void VirtualAudioOut::closeDevice()
+{
+    clock_.cancel(headEvent_);
+    queue_.clear();
+    started_ = false;
+}
+
+void VirtualAudioOut::disappear(const QString& reason) { streamFailed(reason); }
+
+void VirtualAudioOut::playHead()
+{
+    if (queue_.empty())
+        return;
+    headStart_ = clock_.now();
+    headStartFrame_ = queue_.front().played;
+    const auto remaining = static_cast<std::int64_t>(queue_.front().frames.size() - headStartFrame_);
+    headEvent_ = clock_.callAt(headStart_ + frameTime(remaining), [this] { headFinished(); });
+}
+
+void VirtualAudioOut::headFinished()
+{
+    hearUpTo(queue_.front().frames.size());
+    const int index = queue_.front().index;
+    queue_.pop_front();
+    // The next buffer plays on without a gap; the finished one goes back to
+    // the owner for refilling.
+    playHead();
+    bufferDone(index);
+}
+
+void VirtualAudioOut::hearUpTo(std::size_t frames)
+{
+    auto& head = queue_.front();
+    for (std::size_t i = head.played; i < frames; ++i) {
+        const auto since = static_cast<std::int64_t>(i - headStartFrame_);
+        heard_.push_back({headStart_ + frameTime(since), head.frames[i]});
+    }
+    head.played = std::max(head.played, frames);
+}
+
+Microseconds VirtualAudioOut::frameTime(std::int64_t frames) const
+{
+    // Rounded up, so a buffer never ends before its last frame is due.
+    return Microseconds((frames * 1'000'000 + FrameRate - 1) / FrameRate);
+}
+
+} // namespace tonkel

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "platform/audio/audio_out.h"
+#include "platform/toolkit/virtual_clock.h"
+
+#include <deque>
+
+namespace tonkel {
+
+// A wave output device on the virtual clock. While it plays, the queued
+// buffers are heard one after another in real time (a buffer of 256 frames
+// lasts 256/FrameRate s); a pause stops the one being heard mid-way and keeps
+// the rest queued. Every frame heard is recorded with the time it was heard.
+class VirtualAudioOut final : public TAudioOut {
+public:
+    explicit VirtualAudioOut(VirtualClock& clock) : clock_(clock) {}
+    ~VirtualAudioOut() override;
+
+    struct Frame {
+        Microseconds at;
+        std::int16_t sample; // 16-bit mono; the first channel otherwise
+    };
+    const std::vector<Frame>& heard() const { return heard_; }
+    void clearHeard() { heard_.clear(); }
+
+    // Test controls: make the next BeginPlayback fail, or the device vanish.
+    void failOpen(const QString& reason) { openError_ = reason; }
+    void disappear(const QString& reason);
+
+    bool devicePlaying() const { return Active() && started_ && !devicePaused_; }
+    int queuedBuffers() const { return static_cast<int>(queue_.size()); }
+
+protected:
+    bool openDevice(QString& error) override;
+    bool queueBuffer(int index, const std::uint8_t* data, int bytes, QString& error) override;
+    void startDevice(bool paused) override;
+    void pauseDevice(bool paused) override;
+    void closeDevice() override;
+
+private:
+    struct Queued {
+        int index;
+        std::vector<std::int16_t> frames;
+        std::size_t played = 0; // frames of it already heard
+    };
+
+    void playHead();
+    void headFinished();
+    void hearUpTo(std::size_t frames);
+    Microseconds frameTime(std::int64_t framesSinceResume) const;
+
+    VirtualClock& clock_;
+    std::deque<Queued> queue_;
+    std::vector<Frame> heard_;
+    QString openError_;
+    bool started_ = false;
+    bool devicePaused_ = false;
+    Microseconds headStart_{0};       // when the head buffer began (or resumed)
+    std::size_t headStartFrame_ = 0;  // its frame at that moment
+    VirtualClock::EventId headEvent_ = 0;
+};
+
+} // namespace tonkel

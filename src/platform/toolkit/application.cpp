@@ -1,0 +1,33 @@
+#include "platform/toolkit/application.h"
+
+#include "platform/toolkit/dialogs.h"
+#include "platform/toolkit/toolkit_error.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+namespace tonkel {
+
+void Application::dispatch(const std::function<void()>& handler)
+{
+    try {
+        handler();
+    } catch (const ToolkitError& error) {
+        dialogs_.showError(error.message());
+    }
+}
+
+void Application::Terminate()
+{
+    terminated_ = true;
+    // exit(), not quit(): quit() would first ask every window to close.
+    QCoreApplication::exit(0);
+}
+
+QString applicationTitle()
+{
+    const QString path = QCoreApplication::applicationFilePath();
+    return path.isEmpty() ? QCoreApplication::applicationName() : QFileInfo(path).fileName();
+}
+
+} // namespace tonkel
