@@ -1,0 +1,39 @@
+#include "support/form_fixture.h"
+
+#include <QPushButton>
+
+namespace tonkel::test {
+
+void RecordingBeeper::Beep(std::uint32_t frequencyHz, std::uint32_t durationMs)
+{
+    calls.push_back({frequencyHz, durationMs});
+    clock_.advance(std::chrono::milliseconds(durationMs));
+}
+
+std::uint8_t RecordingPorts::in(std::uint16_t port)
+{
+    const std::uint8_t value = port == 0x61 ? port61 : 0xFF;
+    accesses.push_back({false, port, value});
+    return value;
+}
+
+void RecordingPorts::out(std::uint16_t port, std::uint8_t value)
+{
+    if (port == 0x61)
+        port61 = value;
+    accesses.push_back({true, port, value});
+}
+
+FormFixture::FormFixture(int platformFamily)
+{
+    auto device = std::make_unique<VirtualAudioOut>(clock);
+    audio = device.get();
+    form = std::make_unique<TForm1>(
+        FormEnvironment{app, clock, std::move(device), beeper, ports, platformFamily}, info);
+}
+
+FormFixture::~FormFixture() = default;
+
+void FormFixture::pressStart() { form->Button2->click(); }
+
+} // namespace tonkel::test
