@@ -15,6 +15,8 @@
 #include <QMenuBar>
 #include <QPushButton>
 
+#include <limits>
+
 namespace tonkel {
 namespace {
 
@@ -36,7 +38,8 @@ QLineEdit* makeEdit(QWidget* parent, const QString& name, const QString& text,
     auto* edit = new QLineEdit(text, parent);
     edit->setObjectName(name);
     edit->setGeometry(geometry);
-    edit->setMaxLength(32767);
+    // No limit of its own: any text a user pastes reaches the Start command.
+    edit->setMaxLength(std::numeric_limits<int>::max());
     return edit;
 }
 

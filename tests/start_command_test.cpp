@@ -1,0 +1,341 @@
+#include "support/form_fixture.h"
+
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace tonkel::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+const QString Refusal = QStringLiteral(
+    "\"C\" darf nicht verwendet werden, da die RE429/RE329 nur zwei unterschiedliche Töne "
+    "unterstützen!");
+const QString SlotMessage[9] = {
+    {},
+    QStringLiteral("Der erste eingegebene Ton im Muster ist ungültig!"),
+    QStringLiteral("Der zweite eingegebene Ton im Muster ist ungültig!"),
+    QStringLiteral("Der dritte eingegebene Ton im Muster ist ungültig!"),
+    QStringLiteral("Der vierte eingegebene Ton im Muster ist ungültig!"),
+    QStringLiteral("Der fünfte eingegebene Ton im Muster ist ungültig!"),
+    QStringLiteral("Der sechste eingegebene Ton im Muster ist ungültig!"),
+    QStringLiteral("Der siebte eingegebene Ton im Muster ist ungültig!"),
+    QStringLiteral("Der achte eingegebene Ton im Muster ist ungültig!"),
+};
+const QString ToneA = QStringLiteral("Die Tonfrequenz A ist ungültig!");
+const QString ToneB = QStringLiteral("Die Tonfrequenz B ist ungültig!");
+const QString ToneC = QStringLiteral("Die Tonfrequenz C ist ungültig!");
+
+std::array<std::int32_t, 8> slotFreqs(const TForm1& form)
+{
+    std::array<std::int32_t, 8> result{};
+    for (int i = 1; i <= 8; ++i)
+        result[static_cast<std::size_t>(i - 1)] = form.Pattern.SlotFreq[i];
+    return result;
+}
+
+class StartTest : public ::testing::Test {
+protected:
+    StartTest()
+    {
+        // The stream as it runs after launch, so that pausing it shows.
+        f.clock.advance(20ms);
+    }
+
+    // Fills the entries; an entry given as nullopt keeps its text.
+    void enter(std::optional<QString> a, std::optional<QString> b, std::optional<QString> c,
+               std::optional<QString> duration, std::optional<QString> pattern)
+    {
+        if (a) f.form->Edit1->setText(*a);
+        if (b) f.form->Edit2->setText(*b);
+        if (c) f.form->Edit3->setText(*c);
+        if (duration) f.form->Edit4->setText(*duration);
+        if (pattern) f.form->AAABBBCC->setText(*pattern);
+    }
+
+    FormFixture f;
+};
+
+TEST_F(StartTest, DesignEntriesWithSoundCardFillTheModelAndArmTheSequencer)
+{
+    f.pressStart();
+    EXPECT_EQ(slotFreqs(*f.form), (std::array<std::int32_t, 8>{800, 1010, 1200, 800, 1010, 1200, 0, 0}));
+    EXPECT_EQ(f.form->Pattern.RepeatCount, 5);
+    EXPECT_EQ(f.form->Pattern.PatternText, QStringLiteral("ABCABC__"));
+    EXPECT_TRUE(f.dialogs.shown.empty());
+    EXPECT_FALSE(f.form->AudioOut1->Paused());
+    EXPECT_TRUE(f.form->Timer5.Enabled());
+    EXPECT_FALSE(f.form->Timer2.Enabled());
+}
+
+TEST_F(StartTest, DesignEntriesWithPcSpeakerLeaveTheStreamPausedAndArmTimer2)
+{
+    f.form->PCLautsprecher1.click();
+    f.pressStart();
+    EXPECT_TRUE(f.dialogs.shown.empty());
+    EXPECT_TRUE(f.form->AudioOut1->Paused());
+    EXPECT_TRUE(f.form->Timer2.Enabled());
+    EXPECT_FALSE(f.form->Timer5.Enabled());
+}
+
+TEST_F(StartTest, TwoToneFamilyPlaysItsOwnPattern)
+{
+    f.form->RE429RE3291.click();
+    f.pressStart();
+    EXPECT_EQ(slotFreqs(*f.form), (std::array<std::int32_t, 8>{800, 800, 1010, 1010, 800, 800, 1010, 1010}));
+    EXPECT_EQ(f.form->Pattern.RepeatCount, 5);
+    EXPECT_TRUE(f.dialogs.shown.empty());
+}
+
+struct MessageCase {
+    const char* name;
+    bool twoTone;
+    std::optional<QString> a, b, c, duration, pattern;
+    QStringList messages;
+};
+
+class StartMessagesTest : public StartTest, public ::testing::WithParamInterface<MessageCase> {};
+
+// Every failed check stops playback and shows its box titled "Hinweis" with
+// OK only and no icon, in the order of the checks. A test hook re-arms the
+// output while each box is open, so each box must have its own stop.
+TEST_P(StartMessagesTest, ShowsTheMessagesOfTheFailedChecksInOrder)
+{
+    const MessageCase& c = GetParam();
+    if (c.twoTone)
+        f.form->RE429RE3291.click();
+    enter(c.a, c.b, c.c, c.duration, c.pattern);
+
+    int stoppedBeforeBox = 0;
+    f.dialogs.whileOpen = [&](const RecordingDialogs::Shown&) {
+        if (f.form->AudioOut1->Paused() && !f.form->Timer5.Enabled() && !f.form->Timer2.Enabled())
+            ++stoppedBeforeBox;
+        f.form->AudioOut1->setPaused(false);
+        f.form->Timer5.setEnabled(true);
+        f.form->Timer2.setEnabled(true);
+    };
+    f.pressStart();
+
+    EXPECT_EQ(f.dialogs.texts(), c.messages);
+    EXPECT_EQ(stoppedBeforeBox, c.messages.size());
+    for (const auto& box : f.dialogs.shown) {
+        EXPECT_EQ(box.kind, RecordingDialogs::Kind::MessageBox);
+        EXPECT_EQ(box.title, QStringLiteral("Hinweis"));
+        EXPECT_EQ(box.buttons, MessageButtons::Ok);
+        EXPECT_EQ(box.icon, MessageIcon::None);
+    }
+}
+
+const auto none = std::nullopt;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StartMessagesTest,
+    ::testing::Values(
+        MessageCase{"ShortPattern", false, none, none, none, none, "ABC",
+                    {SlotMessage[4], SlotMessage[5], SlotMessage[6], SlotMessage[7], SlotMessage[8]}},
+        MessageCase{"EmptyPattern", false, none, none, none, none, "",
+                    {SlotMessage[1], SlotMessage[2], SlotMessage[3], SlotMessage[4], SlotMessage[5],
+                     SlotMessage[6], SlotMessage[7], SlotMessage[8]}},
+        MessageCase{"SpaceAsThird", false, none, none, none, none, "AB BAABB", {SlotMessage[3]}},
+        MessageCase{"DigitAsThird", false, none, none, none, none, "AB1BAABB", {SlotMessage[3]}},
+        MessageCase{"OtherLetterAsThird", false, none, none, none, none, "ABDBAABB", {SlotMessage[3]}},
+        MessageCase{"LowerCaseArrivesAsCapitals", false, none, none, none, none, "abcabc__", {}},
+        MessageCase{"NonLatinCharacter", false, none, none, none, none, "AÄ€😀ABCA",
+                    {SlotMessage[2], SlotMessage[3], SlotMessage[4]}},
+        MessageCase{"ControlCharacter", false, none, none, none, none, QStringLiteral("A\tB\nC__A"),
+                    {SlotMessage[2], SlotMessage[4]}},
+        MessageCase{"CharactersAfterTheEighthAreNotRead", false, none, none, none, none,
+                    "ABCABC__xyz", {}},
+        MessageCase{"TwoToneRefusesCButTakesItsValue", true, none, none, none, none, "AACCAABB",
+                    {Refusal}},
+        MessageCase{"LimitsAreInRange", false, "150", "5490", "150", none, none, {}},
+        MessageCase{"BelowLowest", false, "149", none, none, none, none, {ToneA}},
+        MessageCase{"AboveHighest", false, none, "5491", none, none, none, {ToneB}},
+        MessageCase{"LastOutOfRangeToneNamesTheMessage", false, "100", none, "6000", none, none,
+                    {ToneC}},
+        MessageCase{"BOverridesA", false, "100", "6000", none, none, none, {ToneB}},
+        MessageCase{"ToneOf123LooksUnset", false, "123", none, none, none, none,
+                    {SlotMessage[1], SlotMessage[4], ToneA}},
+        MessageCase{"HiddenCIsStillChecked", true, none, none, "6000", none, none, {ToneC}},
+        MessageCase{"NegativeAndZeroDurationsAreAccepted", false, none, none, none, "-3", none, {}},
+        MessageCase{"TenBoxesAtMost", true, none, none, "123", none, "CCCCCCCC",
+                    {Refusal, SlotMessage[1], SlotMessage[2], SlotMessage[3], SlotMessage[4],
+                     SlotMessage[5], SlotMessage[6], SlotMessage[7], SlotMessage[8], ToneC}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Which frequency message, by the range of each tone.
+TEST_F(StartTest, TheFrequencyMessageNamesTheLastToneOutOfRange)
+{
+    const struct {
+        bool aOut, bOut, cOut;
+        QString message;
+    } table[] = {
+        {false, false, false, {}}, {true, false, false, ToneA}, {false, true, false, ToneB},
+        {true, true, false, ToneB}, {false, false, true, ToneC}, {true, false, true, ToneC},
+        {false, true, true, ToneC}, {true, true, true, ToneC},
+    };
+    for (const auto& row : table) {
+        f.dialogs.shown.clear();
+        enter(row.aOut ? "100" : "800", row.bOut ? "9000" : "1010", row.cOut ? "0" : "1200", none,
+              none);
+        f.pressStart();
+        const QStringList expected = row.message.isEmpty() ? QStringList{} : QStringList{row.message};
+        EXPECT_EQ(f.dialogs.texts(), expected) << row.aOut << row.bOut << row.cOut;
+    }
+}
+
+TEST_F(StartTest, TwoToneCSlotsTakeTheHiddenEntrysValue)
+{
+    f.form->RE429RE3291.click();
+    f.form->AAABBBCC->setText("AACCAABB");
+    f.pressStart();
+    EXPECT_EQ(slotFreqs(*f.form), (std::array<std::int32_t, 8>{800, 800, 1200, 1200, 800, 800, 1010, 1010}));
+}
+
+TEST_F(StartTest, AFailedCheckPlaysNothing)
+{
+    enter(none, none, none, none, "ABC");
+    f.pressStart();
+    f.clock.advance(2s);
+    EXPECT_FALSE(f.form->Timer5.Enabled());
+    EXPECT_EQ(f.form->Pattern.SlotCounter, 0);
+    EXPECT_EQ(f.form->CurrentFreq, 0);
+}
+
+// A previous press leaves state behind that a conversion error partly keeps.
+class ConversionErrorTest : public StartTest {
+protected:
+    ConversionErrorTest()
+    {
+        f.form->PCLautsprecher1.click();
+        enter(none, none, none, "7", "ABAB____");
+        f.pressStart();
+        f.form->Pattern.CycleCounter = 3;
+        f.form->Pattern.SlotCounter = 4;
+        f.form->CurrentFreq = 800;
+        f.form->Timer2.setEnabled(false);
+        f.form->AudioOut1->setPaused(false);
+        f.dialogs.shown.clear();
+    }
+
+    void expectOnlyTheErrorBox(const QString& text)
+    {
+        ASSERT_EQ(f.dialogs.shown.size(), 1u);
+        const auto& box = f.dialogs.shown.front();
+        EXPECT_EQ(box.kind, RecordingDialogs::Kind::Error);
+        EXPECT_EQ(box.text, QStringLiteral("'%1' ist kein gültiger Integerwert.").arg(text));
+        EXPECT_EQ(box.title, applicationTitle());
+        EXPECT_EQ(box.icon, MessageIcon::Error);
+        EXPECT_EQ(box.buttons, MessageButtons::Ok);
+    }
+
+    void expectNothingArmed()
+    {
+        EXPECT_FALSE(f.form->Timer2.Enabled());
+        EXPECT_FALSE(f.form->Timer5.Enabled());
+        EXPECT_FALSE(f.form->AudioOut1->Paused());
+    }
+
+    void expectResetSlots()
+    {
+        EXPECT_EQ(f.form->Pattern.SlotCounter, 0);
+        EXPECT_EQ(f.form->CurrentFreq, 0);
+        EXPECT_EQ(slotFreqs(*f.form), (std::array<std::int32_t, 8>{123, 123, 123, 123, 123, 123, 123, 123}));
+    }
+};
+
+TEST_F(ConversionErrorTest, InTheDurationKeepsThePreviousCountAndPattern)
+{
+    enter(none, none, none, "abc", "AAAAAAAA");
+    f.pressStart();
+    expectOnlyTheErrorBox("abc");
+    expectNothingArmed();
+    expectResetSlots();
+    EXPECT_EQ(f.form->Pattern.RepeatCount, 7);
+    EXPECT_EQ(f.form->Pattern.CycleCounter, 3);
+    EXPECT_EQ(f.form->Pattern.PatternText, QStringLiteral("ABAB____"));
+}
+
+TEST_F(ConversionErrorTest, InAToneStoresCountAndPatternFirst)
+{
+    const struct {
+        QLineEdit* entry;
+        QString text;
+    } cases[] = {{f.form->Edit1, ""}, {f.form->Edit2, "8OO"}, {f.form->Edit3, "800 "}};
+    for (const auto& c : cases) {
+        f.dialogs.shown.clear();
+        enter("800", "1010", "1200", "9", "AAAAAAAA");
+        c.entry->setText(c.text);
+        f.pressStart();
+        expectOnlyTheErrorBox(c.text);
+        expectNothingArmed();
+        expectResetSlots();
+        EXPECT_EQ(f.form->Pattern.RepeatCount, 9);
+        EXPECT_EQ(f.form->Pattern.CycleCounter, 0);
+        EXPECT_EQ(f.form->Pattern.PatternText, QStringLiteral("AAAAAAAA"));
+    }
+}
+
+TEST_F(ConversionErrorTest, TheDurationIsConvertedBeforeTheTones)
+{
+    enter("x", none, none, "y", none);
+    f.pressStart();
+    expectOnlyTheErrorBox("y");
+}
+
+TEST_F(ConversionErrorTest, AHiddenEntryIsStillConverted)
+{
+    f.form->RE429RE3291.click();
+    enter(none, none, "zwölfhundert", none, none);
+    f.pressStart();
+    expectOnlyTheErrorBox("zwölfhundert");
+}
+
+TEST_F(StartTest, NoTimerLeftShowsTheErrorAndMakesNoChecks)
+{
+    enter(none, none, none, none, "ABC");
+    f.clock.setTimerLimit(f.clock.runningTimers());
+    f.pressStart();
+    ASSERT_EQ(f.dialogs.shown.size(), 1u);
+    EXPECT_EQ(f.dialogs.shown[0].kind, RecordingDialogs::Kind::Error);
+    EXPECT_EQ(f.dialogs.shown[0].text, QStringLiteral("Nicht genügend Timer verfügbar"));
+    EXPECT_FALSE(f.form->Timer5.Enabled());
+}
+
+TEST_F(StartTest, AnyTextInAnyEntryEndsInMessagesOrTheConversionError)
+{
+    const QString texts[] = {
+        QString(100000, QLatin1Char('A')), QString(5000, QLatin1Char('9')),
+        QStringLiteral("\x01\x02\x1b[0m"), QStringLiteral("Тон"), QStringLiteral("音"),
+        QStringLiteral("99999999999999999999"), QStringLiteral("$FFFFFFFFF"), QStringLiteral("%1%2"),
+        QStringLiteral("'; DROP TABLE"), QString(),
+    };
+    QLineEdit* entries[] = {f.form->Edit1, f.form->Edit2, f.form->Edit3, f.form->Edit4,
+                            f.form->AAABBBCC};
+    for (QLineEdit* entry : entries) {
+        for (const QString& text : texts) {
+            enter("800", "1010", "1200", "5", "ABCABC__");
+            entry->setText(text);
+            f.dialogs.shown.clear();
+            f.pressStart();
+            ASSERT_LE(f.dialogs.shown.size(), 10u);
+            if (entry != f.form->AAABBBCC) {
+                ASSERT_EQ(f.dialogs.shown.size(), 1u) << entry->objectName().toStdString();
+                EXPECT_EQ(f.dialogs.shown[0].kind, RecordingDialogs::Kind::Error);
+                EXPECT_EQ(f.dialogs.shown[0].text,
+                          QStringLiteral("'%1' ist kein gültiger Integerwert.").arg(text));
+            } else {
+                for (const auto& box : f.dialogs.shown)
+                    EXPECT_TRUE(std::find(std::begin(SlotMessage), std::end(SlotMessage), box.text) !=
+                                std::end(SlotMessage))
+                        << box.text.toStdString();
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace tonkel::test
