@@ -14,6 +14,8 @@ int main(int argc, char* argv[])
     QApplication qtApplication(argc, argv);
     // The program ends only through "Beenden" or the close of its window.
     QApplication::setQuitOnLastWindowClosed(false);
+    // Lets a Wayland desktop match the window to its menu entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.tonkel.Tonkel"));
 
     tonkel::QtDialogs dialogs;
     tonkel::Application application(dialogs);
