@@ -16,6 +16,7 @@
 #include <QPushButton>
 
 #include <limits>
+#include <tuple>
 
 namespace tonkel {
 namespace {
@@ -140,6 +141,16 @@ void TForm1::buildControls()
     BufferEdit->hide();
     Button1 = makeButton(client, QStringLiteral("Button1"), QStringLiteral("Button1"), {0, 0, 75, 25});
     Button1->hide();
+
+    // A screen reader names each entry after the label before it and reads
+    // the note behind it as its description.
+    const std::tuple<QLabel*, QLineEdit*, QLabel*> described[] = {
+        {Label10, Edit1, Hz},      {Label11, Edit2, Label1},    {Label12, Edit3, Label14},
+        {Label15, Edit4, Label16}, {Label17, AAABBBCC, Label2}};
+    for (const auto& [label, edit, note] : described) {
+        label->setBuddy(edit);
+        edit->setAccessibleDescription(note->text());
+    }
 
     const QWidget* tabOrder[] = {Edit1, Edit2, Edit3, Edit4, AAABBBCC, Button2, BufferEdit, Button1};
     for (std::size_t i = 1; i < std::size(tabOrder); ++i)
