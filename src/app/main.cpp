@@ -18,7 +18,8 @@ int main(int argc, char* argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral("org.tonkel.Tonkel"));
 
     tonkel::QtDialogs dialogs;
-    tonkel::Application application(dialogs);
+    // exit(), not quit(): quit() would first ask every window to close.
+    tonkel::Application application(dialogs, [] { QCoreApplication::exit(0); });
     tonkel::QtClock clock;
     tonkel::LinuxBeeper beeper;
     tonkel::X86PortIo ports;

@@ -20,8 +20,8 @@ void Application::dispatch(const std::function<void()>& handler)
 void Application::Terminate()
 {
     terminated_ = true;
-    // exit(), not quit(): quit() would first ask every window to close.
-    QCoreApplication::exit(0);
+    if (endLoop_)
+        endLoop_();
 }
 
 QString applicationTitle()

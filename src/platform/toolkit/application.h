@@ -12,7 +12,10 @@ class Dialogs;
 // ends the program.
 class Application {
 public:
-    explicit Application(Dialogs& dialogs) : dialogs_(dialogs) {}
+    // `endLoop` ends the main message loop; the real program passes
+    // QCoreApplication::exit, tests leave it out and look at Terminated().
+    explicit Application(Dialogs& dialogs, std::function<void()> endLoop = {})
+        : dialogs_(dialogs), endLoop_(std::move(endLoop)) {}
 
     // Runs one event handler. An error it raises ends the handler where it
     // was raised, keeps what it had changed, and is shown by the default
@@ -28,6 +31,7 @@ public:
 
 private:
     Dialogs& dialogs_;
+    std::function<void()> endLoop_;
     bool terminated_ = false;
 };
 

@@ -39,6 +39,8 @@ void MenuItem::click() { action_->trigger(); }
 void MenuItem::showState()
 {
     const QSignalBlocker block(action_);
+    // A plain item shows a check mark only while it is checked.
+    action_->setCheckable(RadioItem() || checked_);
     action_->setChecked(checked_);
 }
 

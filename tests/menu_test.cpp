@@ -1,0 +1,81 @@
+#include "platform/toolkit/menu.h"
+
+#include <QAction>
+#include <QMenuBar>
+
+#include <gtest/gtest.h>
+
+namespace tonkel {
+namespace {
+
+// Two radio groups and a plain item in one submenu, as the toolkit allows.
+class MenuRulesTest : public ::testing::Test {
+protected:
+    QMenuBar bar;
+    Menu menu{bar, QStringLiteral("Ausgabe")};
+    MenuItem& first = menu.addItem(QStringLiteral("Eins"), MenuItem::Kind::Radio, 0);
+    MenuItem& second = menu.addItem(QStringLiteral("Zwei"), MenuItem::Kind::Radio, 0);
+    MenuItem& otherGroup = menu.addItem(QStringLiteral("Drei"), MenuItem::Kind::Radio, 1);
+    MenuItem& plain = menu.addItem(QStringLiteral("Vier"));
+
+    void expectShown()
+    {
+        for (const auto& item : menu.items())
+            EXPECT_EQ(item->action()->isChecked(), item->Checked()) << item->Caption().toStdString();
+    }
+};
+
+TEST_F(MenuRulesTest, CheckingARadioItemUnchecksOnlyItsOwnGroup)
+{
+    first.setChecked(true);
+    otherGroup.setChecked(true);
+    plain.setChecked(true);
+    second.setChecked(true);
+    EXPECT_FALSE(first.Checked());
+    EXPECT_TRUE(second.Checked());
+    EXPECT_TRUE(otherGroup.Checked());
+    EXPECT_TRUE(plain.Checked());
+    expectShown();
+}
+
+TEST_F(MenuRulesTest, SettingTheStateAnItemHasChangesNothing)
+{
+    first.setChecked(true);
+    first.setChecked(true);
+    EXPECT_TRUE(first.Checked());
+    EXPECT_FALSE(second.Checked());
+    second.setChecked(false);
+    EXPECT_TRUE(first.Checked());
+    expectShown();
+}
+
+TEST_F(MenuRulesTest, ChoosingAnItemRunsItsHandlerAndChecksNothingByItself)
+{
+    first.setChecked(true);
+    int clicks = 0;
+    for (const auto& item : menu.items())
+        item->OnClick = [&] { ++clicks; };
+    second.click();
+    first.click();
+    plain.click();
+    otherGroup.click();
+    EXPECT_EQ(clicks, 4);
+    EXPECT_TRUE(first.Checked());
+    EXPECT_FALSE(second.Checked());
+    EXPECT_FALSE(otherGroup.Checked());
+    EXPECT_FALSE(plain.Checked());
+    expectShown();
+}
+
+TEST_F(MenuRulesTest, AHandlerThatChecksItsItemIsWhatTheMenuShows)
+{
+    first.setChecked(true);
+    second.OnClick = [&] { second.setChecked(true); };
+    second.action()->trigger();
+    EXPECT_TRUE(second.Checked());
+    EXPECT_FALSE(first.Checked());
+    expectShown();
+}
+
+} // namespace
+} // namespace tonkel
