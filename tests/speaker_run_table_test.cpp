@@ -1,0 +1,216 @@
+#include "speaker/run_merge.h"
+#include "support/form_fixture.h"
+#include "support/speaker_start.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
+
+namespace tonkel {
+namespace {
+
+using test::FormFixture;
+using test::RecordingBeeper;
+using Call = RecordingBeeper::Call;
+using Row = std::array<std::int32_t, 8>;
+
+constexpr std::int32_t U = UnsetSlot;
+
+struct RunCase {
+    const char* name;
+    const char* pattern;
+    std::int32_t a, b, c;
+    Row runFreq;
+    Row runDuration;
+    std::vector<Call> beepsPerPass;
+};
+
+const RunCase runCases[] = {
+    {"ThreeToneDefaults", "ABCABC__", 800, 1010, 1200,
+     {800, 1010, 1200, 800, 1010, 1200, 20000, U},
+     {125, 125, 125, 125, 125, 125, 250, 0},
+     {{800, 125}, {1010, 125}, {1200, 125}, {800, 125}, {1010, 125}, {1200, 125}, {20000, 250}}},
+    {"TwoToneDefaults", "AABBAABB", 800, 1010, 1200,
+     {800, U, 1010, U, 800, U, 1010, U},
+     {250, 0, 250, 0, 250, 0, 250, 0},
+     {{800, 250}, {1010, 250}, {800, 250}, {1010, 250}}},
+    {"AllEqual", "CCCCCCCC", 800, 1010, 1200,
+     {1200, U, U, U, U, U, U, U},
+     {1000, 0, 0, 0, 0, 0, 0, 0},
+     {{1200, 1000}}},
+    {"AllRests", "________", 800, 1010, 1200,
+     {20000, U, U, U, U, U, U, U},
+     {1000, 0, 0, 0, 0, 0, 0, 0},
+     {{20000, 1000}}},
+    {"ToneAndRestAlternate", "A_A_A_A_", 800, 1010, 1200,
+     {800, 20000, 800, 20000, 800, 20000, 800, 20000},
+     {125, 125, 125, 125, 125, 125, 125, 125},
+     {{800, 125}, {20000, 125}, {800, 125}, {20000, 125},
+      {800, 125}, {20000, 125}, {800, 125}, {20000, 125}}},
+    {"LettersOfEqualFrequencyMerge", "ABBCAB__", 900, 900, 1200,
+     {900, U, U, 1200, 900, U, 20000, U},
+     {375, 0, 0, 125, 250, 0, 250, 0},
+     {{900, 375}, {1200, 125}, {900, 250}, {20000, 250}}},
+    {"EqualEndsStaySeparate", "ABBBBBBA", 800, 1010, 1200,
+     {800, 1010, U, U, U, U, U, 800},
+     {125, 750, 0, 0, 0, 0, 0, 125},
+     {{800, 125}, {1010, 750}, {800, 125}}},
+};
+
+SlotArray<std::int32_t> slotsOf(const RunCase& c)
+{
+    SlotArray<std::int32_t> values;
+    for (int i = 1; i <= 8; ++i) {
+        switch (c.pattern[i - 1]) {
+        case 'A': values[i] = c.a; break;
+        case 'B': values[i] = c.b; break;
+        case 'C': values[i] = c.c; break;
+        default: values[i] = 0; break;
+        }
+    }
+    return values;
+}
+
+SlotArray<std::int32_t> toSlots(const Row& row)
+{
+    SlotArray<std::int32_t> values;
+    for (int i = 1; i <= 8; ++i)
+        values[i] = row[static_cast<std::size_t>(i - 1)];
+    return values;
+}
+
+void expectTable(const RunTable& runs, const RunCase& c)
+{
+    for (int k = 1; k <= 8; ++k) {
+        EXPECT_EQ(runs.RunFreq[k], c.runFreq[static_cast<std::size_t>(k - 1)]) << "RunFreq " << k;
+        EXPECT_EQ(runs.RunDuration[k], c.runDuration[static_cast<std::size_t>(k - 1)])
+            << "RunDuration " << k;
+    }
+    EXPECT_EQ(runs.NextRunSlot, 9);
+}
+
+class RunTableTest : public ::testing::TestWithParam<RunCase> {};
+
+TEST_P(RunTableTest, MergeBuildsTheTableOverWhateverWasThere)
+{
+    const RunCase& c = GetParam();
+    RunTable runs;
+    runs.RunFreq = toSlots({1, 2, 3, 4, 5, 6, 7, 8});
+    runs.RunDuration = toSlots({9, 9, 9, 9, 9, 9, 9, 9});
+    runs.NextRunSlot = 4;
+    runs.BeepCycle = 17;
+
+    buildRunTable(slotsOf(c), runs);
+
+    expectTable(runs, c);
+    EXPECT_EQ(runs.BeepCycle, 17);
+}
+
+TEST_P(RunTableTest, StartOnTheSpeakerBeepsTheTableOncePerPass)
+{
+    const RunCase& c = GetParam();
+    FormFixture f(PlatformFamilyNT);
+    test::startOnSpeaker(f, {c.pattern, QString::number(c.a), QString::number(c.b),
+                             QString::number(c.c), QStringLiteral("2")});
+    ASSERT_TRUE(f.dialogs.shown.empty());
+
+    f.advanceMs(124);
+    EXPECT_TRUE(f.beeper.calls.empty());
+    f.advanceMs(1);
+
+    std::vector<Call> expected = c.beepsPerPass;
+    expected.insert(expected.end(), c.beepsPerPass.begin(), c.beepsPerPass.end());
+    EXPECT_EQ(f.beeper.calls, expected);
+    expectTable(f.form->Runs, c);
+    EXPECT_EQ(f.form->Runs.BeepCycle, 2);
+    // The handler held on for both passes of 1000 ms each.
+    EXPECT_EQ(f.clock.now(), std::chrono::milliseconds(125 + 2000));
+
+    f.advanceMs(3000);
+    EXPECT_EQ(f.beeper.calls.size(), expected.size()) << "Timer2 must run once per Start";
+    EXPECT_FALSE(f.form->Timer2.Enabled());
+    EXPECT_FALSE(f.form->Timer10.Enabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Patterns, RunTableTest, ::testing::ValuesIn(runCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class BeepLoopCountTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(BeepLoopCountTest, NoPassForACountOfZeroOrBelow)
+{
+    FormFixture f(PlatformFamilyNT);
+    test::startOnSpeaker(f, {QStringLiteral("ABCABC__"), QStringLiteral("800"),
+                             QStringLiteral("1010"), QStringLiteral("1200"), GetParam()});
+    ASSERT_TRUE(f.dialogs.shown.empty());
+
+    f.advanceMs(125);
+
+    EXPECT_TRUE(f.beeper.calls.empty());
+    EXPECT_EQ(f.clock.now(), std::chrono::milliseconds(125)) << "the handler returns at once";
+    EXPECT_EQ(f.form->Runs.BeepCycle, 0);
+    EXPECT_EQ(f.form->Runs.RunFreq[7], 20000) << "the table is built all the same";
+    EXPECT_FALSE(f.form->Timer2.Enabled());
+    EXPECT_FALSE(f.form->Timer10.Enabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, BeepLoopCountTest,
+                         ::testing::Values("0", "-1", "-2147483648"));
+
+TEST(BeepLoop, ALargeCountGoesOnPassAfterPass)
+{
+    FormFixture f(PlatformFamilyNT);
+    test::startOnSpeaker(f, {QStringLiteral("AABBAABB"), QStringLiteral("800"),
+                             QStringLiteral("1010"), QStringLiteral("1200"), QStringLiteral("7")});
+    f.advanceMs(125);
+    ASSERT_EQ(f.beeper.calls.size(), 7u * 4u);
+    for (std::size_t i = 0; i < f.beeper.calls.size(); ++i)
+        EXPECT_EQ(f.beeper.calls[i].frequency, i % 2 == 0 ? 800u : 1010u) << "call " << i;
+    EXPECT_EQ(f.form->Runs.BeepCycle, 7);
+}
+
+struct FamilyCase {
+    int family;
+    bool beeps;
+    bool timerChip;
+};
+
+class Timer2FamilyTest : public ::testing::TestWithParam<FamilyCase> {};
+
+TEST_P(Timer2FamilyTest, OnlyTheNtFamilyBeepsAndOnlyThe9xFamilyHandsOver)
+{
+    const FamilyCase& c = GetParam();
+    FormFixture f(c.family);
+    test::startOnSpeaker(f, {QStringLiteral("ABCABC__")});
+    f.advanceMs(125);
+
+    EXPECT_EQ(f.beeper.calls.size(), c.beeps ? 5u * 7u : 0u);
+    EXPECT_FALSE(f.form->Timer2.Enabled());
+    EXPECT_EQ(f.form->Timer10.Enabled(), c.timerChip);
+    EXPECT_EQ(f.form->Runs.RunDuration[7], 250) << "every family builds the run table";
+    EXPECT_EQ(f.form->Runs.BeepCycle, c.beeps ? 5 : 0);
+    if (!c.timerChip) {
+        EXPECT_TRUE(f.ports.accesses.empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, Timer2FamilyTest,
+                         ::testing::Values(FamilyCase{PlatformFamilyNT, true, false},
+                                           FamilyCase{PlatformFamily9x, false, true},
+                                           FamilyCase{0, false, false},
+                                           FamilyCase{3, false, false}),
+                         [](const auto& info) { return "Family" + std::to_string(info.param.family); });
+
+TEST(Timer2, RefusedStartNeverReachesTheSpeaker)
+{
+    FormFixture f(PlatformFamilyNT);
+    test::startOnSpeaker(f, {QStringLiteral("ABX"), QStringLiteral("800")});
+    ASSERT_FALSE(f.dialogs.shown.empty());
+    f.advanceMs(1000);
+    EXPECT_TRUE(f.beeper.calls.empty());
+    EXPECT_EQ(f.form->Runs.NextRunSlot, 0) << "Timer2Timer must not have run";
+}
+
+} // namespace
+} // namespace tonkel
