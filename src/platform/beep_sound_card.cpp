@@ -24,6 +24,21 @@ std::int16_t sineSample(std::uint64_t frequencyHz, std::uint64_t n)
     return static_cast<std::int16_t>(std::lround(value * BeepSoundCard::Amplitude * 32767.0));
 }
 
+extern "C" void ignoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+
+// ALSA reports a missing card on stderr; for Beep that is no news, only
+// the reason to try the next output.
+class QuietAlsa {
+public:
+    QuietAlsa() : previous_(snd_lib_error) { snd_lib_error_set_handler(ignoreAlsaMessage); }
+    ~QuietAlsa() { snd_lib_error_set_handler(previous_); }
+    QuietAlsa(const QuietAlsa&) = delete;
+    QuietAlsa& operator=(const QuietAlsa&) = delete;
+
+private:
+    snd_lib_error_handler_t previous_;
+};
+
 } // namespace
 
 BeepSoundCard::BeepSoundCard(std::string pcmName, BeepWait wait)
@@ -42,6 +57,7 @@ bool BeepSoundCard::open()
     // Tried once: a card that cannot be had would otherwise cost every
     // tone the time of asking again.
     unavailable_ = true;
+    const QuietAlsa quiet;
     if (snd_pcm_open(&pcm_, pcmName_.c_str(), SND_PCM_STREAM_PLAYBACK, 0) < 0) {
         pcm_ = nullptr;
         return false;
