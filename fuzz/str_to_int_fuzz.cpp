@@ -1,0 +1,77 @@
+#include "fuzz_failure.h"
+#include "reference_integer.h"
+
+#include "pattern/str_to_int.h"
+#include "platform/toolkit/toolkit_error.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+using tonkel::fuzz::failure;
+using tonkel::fuzz::shown;
+
+namespace {
+
+void checkText(const QString& text)
+{
+    const std::optional<std::int32_t> expected = tonkel::fuzz::referenceInteger(text);
+    try {
+        const std::int32_t value = tonkel::StrToInt(text);
+        if (!expected)
+            failure(QStringLiteral("StrToInt(%1) gave %2, the rules refuse the text")
+                        .arg(shown(text)).arg(value));
+        if (value != *expected)
+            failure(QStringLiteral("StrToInt(%1) gave %2, the rules give %3")
+                        .arg(shown(text)).arg(value).arg(*expected));
+    } catch (const tonkel::ConvertError& error) {
+        if (expected)
+            failure(QStringLiteral("StrToInt(%1) refused the text, the rules give %2")
+                        .arg(shown(text)).arg(*expected));
+        if (error.message() != tonkel::fuzz::referenceConvertMessage(text))
+            failure(QStringLiteral("StrToInt(%1) refused with %2")
+                        .arg(shown(text), shown(error.message())));
+    }
+    // The lenient reading never fails, and agrees wherever the text is whole.
+    const std::int32_t lenient = tonkel::LenientStrToInt(text);
+    if (expected && lenient != *expected)
+        failure(QStringLiteral("LenientStrToInt(%1) gave %2, the rules give %3")
+                    .arg(shown(text)).arg(lenient).arg(*expected));
+}
+
+// Every 32-bit value comes back from each way of writing it.
+void checkValue(std::int32_t value)
+{
+    const auto bits = static_cast<std::uint32_t>(value);
+    const QString decimal = QString::number(value);
+    const QString forms[] = {
+        decimal,
+        QStringLiteral("   ") + decimal,
+        value >= 0 ? QStringLiteral("+") + decimal : QStringLiteral("-0") + decimal.mid(1),
+        QStringLiteral("$") + QString::number(bits, 16),
+        QStringLiteral("$") + QString::number(bits, 16).toUpper().rightJustified(12, u'0'),
+    };
+    for (const QString& text : forms) {
+        checkText(text);
+        if (tonkel::StrToInt(text) != value)
+            failure(QStringLiteral("StrToInt(%1) did not give back %2").arg(shown(text)).arg(value));
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    checkText(QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
+    // The same bytes as UTF-16 reach every code unit, lone surrogates included.
+    std::u16string units(size / 2, u'\0');
+    std::memcpy(units.data(), data, units.size() * sizeof(char16_t));
+    checkText(QString::fromStdU16String(units));
+    if (size >= 4) {
+        std::int32_t value;
+        std::memcpy(&value, data, sizeof value);
+        checkValue(value);
+    }
+    return 0;
+}
