@@ -233,10 +233,12 @@ TEST_F(AccessibilityTest, MenuItemsCanBeChosenWithTheKeyboard)
         EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
         EXPECT_TRUE(step.done());
     }
-    // Choosing "Info" opens the dialog; its close button has the focus.
+    // Choosing "Info" opens the dialog; its close button has the focus and
+    // is read without the access key's marker.
     QTimer::singleShot(0, &form, [this] {
         EXPECT_TRUE(QTest::qWaitForWindowActive(&f.info));
         EXPECT_EQ(QApplication::focusWidget(), f.info.BitBtn1);
+        EXPECT_EQ(accessible(f.info.BitBtn1)->text(QAccessible::Name), "Schließen");
         if (QWidget* focused = QApplication::focusWidget())
             QTest::keyClick(focused, Qt::Key_Space);
         if (f.info.isVisible()) {
