@@ -11,6 +11,9 @@ std::int32_t wrappingAdd(std::int32_t a, std::int32_t b)
 {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
 }
+
+// The component hands on at most this much of a device's description.
+constexpr qsizetype MaxErrorText = 255;
 } // namespace
 
 bool TAudioOut::BeginPlayback()
@@ -21,7 +24,7 @@ bool TAudioOut::BeginPlayback()
     }
     QString error;
     if (!openDevice(error)) {
-        lastErrorText_ = error;
+        lastErrorText_ = error.left(MaxErrorText);
         return false;
     }
     active_ = true;
@@ -30,14 +33,17 @@ bool TAudioOut::BeginPlayback()
     buffers_.assign(static_cast<std::size_t>(std::max(NumBuffers, 0)),
                     std::vector<std::uint8_t>(static_cast<std::size_t>(std::max(BufferSize, 0))));
     for (int i = 0; i < NumBuffers; ++i) {
-        if (!fill(i) && i == 0) {
-            lastErrorText_ = QStringLiteral("There must be at least one filled buffer");
-            active_ = false;
-            closeDevice();
+        const bool filled = fill(i);
+        if (!active_) // the device refused the buffer; its reason stands
             return false;
-        }
-        if (!active_) // the device failed while queueing
-            return false;
+        if (!filled && i == 0)
+            break;
+    }
+    if (filledCount_ == 0) {
+        lastErrorText_ = QStringLiteral("There must be at least one filled buffer");
+        active_ = false;
+        closeDevice();
+        return false;
     }
     startDevice(paused_);
     return active_;
@@ -62,9 +68,16 @@ void TAudioOut::bufferDone(int index)
 
 void TAudioOut::streamFailed(const QString& error)
 {
-    lastErrorText_ = error;
+    if (!active_)
+        return;
+    lastErrorText_ = error.left(MaxErrorText);
     active_ = false;
     closeDevice();
+}
+
+void TAudioOut::skipFilled(std::int32_t buffers)
+{
+    filledCount_ = wrappingAdd(filledCount_, buffers);
 }
 
 bool TAudioOut::fill(int index)

@@ -66,6 +66,9 @@ protected:
     void bufferDone(int index);
     // For subclasses: the device failed while streaming; the stream ends.
     void streamFailed(const QString& error);
+    // For test devices: counts `buffers` more as filled and finished, as if
+    // they had streamed, to reach the far end of the 32-bit counters.
+    void skipFilled(std::int32_t buffers);
 
     std::int32_t bytesPerFrame() const { return (Stereo ? 2 : 1) * (Quantization / 8); }
 

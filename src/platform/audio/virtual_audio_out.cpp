@@ -12,6 +12,11 @@ bool VirtualAudioOut::openDevice(QString& error)
         error = openError_;
         return false;
     }
+    // What a real device refuses: no time base, or a sample width it lacks.
+    if (FrameRate <= 0 || (Quantization != 8 && Quantization != 16) || BufferSize < 0) {
+        error = QStringLiteral("Invalid argument");
+        return false;
+    }
     queue_.clear();
     started_ = false;
     return true;
@@ -19,13 +24,17 @@ bool VirtualAudioOut::openDevice(QString& error)
 
 bool VirtualAudioOut::queueBuffer(int index, const std::uint8_t* data, int bytes, QString&)
 {
-    const int frameBytes = bytesPerFrame();
+    const auto frameBytes = static_cast<std::size_t>(bytesPerFrame());
     Queued q{index, {}, 0};
-    q.frames.resize(static_cast<std::size_t>(frameBytes > 0 ? bytes / frameBytes : 0));
+    q.frames.resize(static_cast<std::size_t>(bytes) / frameBytes);
     for (std::size_t i = 0; i < q.frames.size(); ++i) {
-        std::uint16_t le = static_cast<std::uint16_t>(data[i * frameBytes] |
-                                                      (data[i * frameBytes + 1] << 8));
-        q.frames[i] = static_cast<std::int16_t>(le);
+        const std::uint8_t* frame = data + i * frameBytes;
+        if (Quantization == 8) {
+            // Unsigned 8-bit, centred on 128; scaled to the 16-bit range.
+            q.frames[i] = static_cast<std::int16_t>((frame[0] - 128) * 256);
+        } else {
+            q.frames[i] = static_cast<std::int16_t>(static_cast<std::uint16_t>(frame[0] | (frame[1] << 8)));
+        }
     }
     queue_.push_back(std::move(q));
     // A device that ran dry starts again as soon as it has data.
@@ -48,9 +57,10 @@ void VirtualAudioOut::pauseDevice(bool paused)
         return;
     if (paused && !queue_.empty()) {
         clock_.cancel(headEvent_);
+        // The frames that began before this moment have been heard.
         const auto elapsed = (clock_.now() - headStart_).count();
-        const auto frames = static_cast<std::size_t>(elapsed * FrameRate / 1'000'000);
-        hearUpTo(std::min(queue_.front().frames.size(), headStartFrame_ + frames));
+        const auto begun = elapsed > 0 ? static_cast<std::size_t>((elapsed - 1) * FrameRate / 1'000'000 + 1) : 0;
+        hearUpTo(std::min(queue_.front().frames.size(), headStartFrame_ + begun));
     }
     devicePaused_ = paused;
     if (!paused)
@@ -65,6 +75,8 @@ void VirtualAudioOut::closeDevice()
 }
 
 void VirtualAudioOut::disappear(const QString& reason) { streamFailed(reason); }
+
+void VirtualAudioOut::skipAhead(std::int32_t buffers) { skipFilled(buffers); }
 
 void VirtualAudioOut::playHead()
 {

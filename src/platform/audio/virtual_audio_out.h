@@ -18,7 +18,7 @@ public:
 
     struct Frame {
         Microseconds at;
-        std::int16_t sample; // 16-bit mono; the first channel otherwise
+        std::int16_t sample; // the first channel; 8-bit samples scaled to 16 bits
     };
     const std::vector<Frame>& heard() const { return heard_; }
     void clearHeard() { heard_.clear(); }
@@ -26,6 +26,9 @@ public:
     // Test controls: make the next BeginPlayback fail, or the device vanish.
     void failOpen(const QString& reason) { openError_ = reason; }
     void disappear(const QString& reason);
+    // Counts `buffers` more as filled and heard, as if the stream had run
+    // that long, so a test can reach the far end of the sample index.
+    void skipAhead(std::int32_t buffers);
 
     bool devicePlaying() const { return Active() && started_ && !devicePaused_; }
     int queuedBuffers() const { return static_cast<int>(queue_.size()); }
