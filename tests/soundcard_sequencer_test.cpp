@@ -1,0 +1,361 @@
+#include "soundcard/sine_synth.h"
+#include "support/form_fixture.h"
+
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <initializer_list>
+
+namespace tonkel::test {
+namespace {
+
+using namespace std::chrono_literals;
+using Ms = std::chrono::milliseconds;
+
+constexpr int A = 800;
+constexpr int B = 1010;
+constexpr int C = 1200;
+
+// A stretch of sound: one frequency heard without a break.
+struct Segment {
+    Microseconds from;
+    Microseconds to; // when its last frame was heard
+    int freq;
+};
+
+// Reads back what the virtual device played as tones. Frame k of the
+// recording is sample k of the stream (the device hears every frame once, in
+// order), so each buffer of 256 frames names the frequency it was filled with.
+std::vector<Segment> timeline(const std::vector<VirtualAudioOut::Frame>& heard)
+{
+    std::vector<Segment> segments;
+    for (std::size_t first = 0; first < heard.size(); first += 256) {
+        const std::size_t end = std::min(heard.size(), first + 256);
+        int freq = -1;
+        for (int candidate : {0, A, B, C}) {
+            bool all = true;
+            for (std::size_t k = first; k < end && all; ++k)
+                all = heard[k].sample == sineSample(static_cast<std::int32_t>(k), 11025, candidate);
+            if (all) {
+                freq = candidate;
+                break;
+            }
+        }
+        for (std::size_t k = first; k < end; ++k) {
+            // A break of more than a frame's time is a pause.
+            const bool joins = !segments.empty() && segments.back().freq == freq &&
+                               heard[k].at - segments.back().to <= 100us;
+            if (joins)
+                segments.back().to = heard[k].at;
+            else
+                segments.push_back({heard[k].at, heard[k].at, freq});
+        }
+    }
+    return segments;
+}
+
+std::vector<Segment> tonesOnly(const std::vector<Segment>& segments)
+{
+    std::vector<Segment> tones;
+    std::copy_if(segments.begin(), segments.end(), std::back_inserter(tones),
+                 [](const Segment& s) { return s.freq != 0; });
+    return tones;
+}
+
+Microseconds at(Ms ms) { return Microseconds(ms); }
+
+class SoundCardTest : public ::testing::Test {
+protected:
+    SoundCardTest()
+    {
+        f.form->Edit1->setText(QString::number(A));
+        f.form->Edit2->setText(QString::number(B));
+        f.form->Edit3->setText(QString::number(C));
+    }
+
+    // Starts the program and lets the stream play silence for a while, as
+    // a user would find it; returns the time of the press.
+    Microseconds startAfterLaunch(const QString& pattern, int passes)
+    {
+        f.advanceMs(500);
+        return start(pattern, passes);
+    }
+
+    Microseconds start(const QString& pattern, int passes)
+    {
+        f.form->AAABBBCC->setText(pattern);
+        f.form->Edit4->setText(QString::number(passes));
+        f.pressStart();
+        return f.clock.now();
+    }
+
+    FormFixture f;
+};
+
+TEST_F(SoundCardTest, StreamStartsTenMillisecondsAfterLaunchAndPlaysSilence)
+{
+    f.advanceMs(9);
+    EXPECT_FALSE(f.audio->Active());
+    f.advanceMs(1);
+    EXPECT_TRUE(f.audio->Active());
+    EXPECT_FALSE(f.form->Timer1.Enabled());
+    EXPECT_EQ(f.form->AudioOut1->FilledCount(), 4);
+
+    f.advanceMs(1000);
+    ASSERT_FALSE(f.audio->heard().empty());
+    EXPECT_EQ(f.audio->heard().front().at, at(10ms));
+    EXPECT_TRUE(std::all_of(f.audio->heard().begin(), f.audio->heard().end(),
+                            [](const auto& frame) { return frame.sample == 0; }));
+    // Frames go out in real time: one second holds 11025 of them (the
+    // device records a buffer once it has finished or paused).
+    EXPECT_NEAR(static_cast<double>(f.audio->heard().size()), 11025.0, 256.0);
+    EXPECT_TRUE(f.dialogs.shown.empty());
+}
+
+// What is current after each tick, with the Start at time 0: tick k of pass
+// p comes at (p - 1) * 1000 + k * 125 ms.
+TEST_F(SoundCardTest, EachTickSelectsTheNextSlotAndTheLastPassEndsOnItsEighthTick)
+{
+    const Microseconds t0 = startAfterLaunch(QStringLiteral("ABC_ACAB"), 2);
+    const std::int32_t slotFreq[9] = {0, A, B, C, 0, A, C, A, B};
+
+    struct Row {
+        int ms;
+        int slotCounter;
+        int cycleCounter;
+        int currentFreq;
+        bool running;
+    };
+    // Just before each tick the state of the previous one holds.
+    std::vector<Row> rows = {{124, 0, 0, 0, true}};
+    for (int pass = 1; pass <= 2; ++pass) {
+        for (int k = 1; k <= 8; ++k) {
+            const int tick = (pass - 1) * 1000 + k * 125;
+            Row before = rows.back();
+            before.ms = tick - 1;
+            rows.push_back(before);
+            rows.push_back({tick, k % 8, pass - 1 + (k == 8 ? 1 : 0), slotFreq[k], !(pass == 2 && k == 8)});
+        }
+    }
+    rows.push_back({2500, 0, 2, B, false});
+
+    for (const Row& row : rows) {
+        f.clock.advanceTo(t0 + at(Ms(row.ms)));
+        SCOPED_TRACE(testing::Message() << "at " << row.ms << " ms");
+        EXPECT_EQ(f.form->Pattern.SlotCounter, row.slotCounter);
+        EXPECT_EQ(f.form->Pattern.CycleCounter, row.cycleCounter);
+        EXPECT_EQ(f.form->CurrentFreq, row.currentFreq);
+        EXPECT_EQ(f.form->Timer5.Enabled(), row.running);
+        EXPECT_EQ(f.form->AudioOut1->Paused(), !row.running);
+    }
+}
+
+TEST_F(SoundCardTest, SlotOneIsFirstHeardAbout200MsAfterTheFirstStart)
+{
+    const Microseconds t0 = startAfterLaunch(QStringLiteral("ABCABC__"), 1);
+    f.advanceMs(2000);
+    const auto tones = tonesOnly(timeline(f.audio->heard()));
+    ASSERT_FALSE(tones.empty());
+    EXPECT_EQ(tones.front().freq, A);
+    EXPECT_GE(tones.front().from, t0 + at(195ms));
+    EXPECT_LE(tones.front().from, t0 + at(218ms));
+    // Each slot sounds for its 125 ms, give or take the buffer grid.
+    const int expected[] = {A, B, C, A, B, C};
+    ASSERT_GE(tones.size(), 6u);
+    for (std::size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(tones[i].freq, expected[i]);
+        EXPECT_NEAR(static_cast<double>((tones[i + 1].from - tones[i].from).count()), 125000.0, 23300.0);
+    }
+}
+
+// Slot 8 of the last pass is selected and the stream paused in the same
+// tick: slot 7 is cut by what is still queued, slot 8 never sounds, and the
+// queued rest of slot 7 is the first thing the next Start plays.
+TEST_F(SoundCardTest, EndOfRunCutsSlotSevenDropsSlotEightAndKeepsTheRestForTheNextStart)
+{
+    const Microseconds t0 = startAfterLaunch(QStringLiteral("AAAAAABC"), 1);
+    f.advanceMs(2000);
+    const auto firstRun = tonesOnly(timeline(f.audio->heard()));
+    ASSERT_EQ(firstRun.size(), 2u);
+    EXPECT_EQ(firstRun[0].freq, A);
+    EXPECT_EQ(firstRun[1].freq, B);
+    // Paused at once on the tick at 1000 ms.
+    EXPECT_LE(firstRun[1].to, t0 + at(1000ms));
+    EXPECT_GE(firstRun[1].to, t0 + at(1000ms) - 100us);
+    const auto slotSeven = firstRun[1].to - firstRun[1].from;
+    EXPECT_LT(slotSeven, at(60ms));
+    EXPECT_GT(slotSeven, at(30ms));
+    EXPECT_TRUE(f.audio->Active());
+    EXPECT_GE(f.audio->queuedBuffers(), 3);
+
+    const std::size_t heardBefore = f.audio->heard().size();
+    const Microseconds t1 = start(QStringLiteral("AAAAAABC"), 1);
+    EXPECT_EQ(f.audio->heard().size(), heardBefore) << "nothing is heard while paused";
+    f.advanceMs(2000);
+    const auto all = timeline(f.audio->heard());
+    std::vector<Segment> secondRun;
+    std::copy_if(all.begin(), all.end(), std::back_inserter(secondRun),
+                 [&](const Segment& s) { return s.from >= t1; });
+    ASSERT_GE(secondRun.size(), 3u);
+    EXPECT_EQ(secondRun[0].freq, B);
+    EXPECT_EQ(secondRun[0].from, t1);
+    const auto remainder = secondRun[0].to - secondRun[0].from;
+    EXPECT_GE(remainder, at(69ms));
+    EXPECT_LE(remainder, at(93ms));
+    // Together the two parts make up the whole of slot 7 as filled.
+    EXPECT_NEAR(static_cast<double>((remainder + slotSeven).count()), 125000.0, 23300.0);
+    EXPECT_EQ(secondRun[1].freq, 0);
+    EXPECT_EQ(secondRun[2].freq, A);
+    EXPECT_GE(secondRun[2].from, t1 + at(195ms));
+    EXPECT_LE(secondRun[2].from, t1 + at(218ms));
+    for (const Segment& s : tonesOnly(all))
+        EXPECT_NE(s.freq, C) << "slot 8 of a last pass sounded";
+}
+
+TEST_F(SoundCardTest, RepeatCountZeroEndsOnTheFirstTickAndNothingIsHeard)
+{
+    const Microseconds t0 = startAfterLaunch(QStringLiteral("ABCABC__"), 0);
+    f.clock.advanceTo(t0 + at(125ms));
+    EXPECT_EQ(f.form->Pattern.SlotCounter, 1);
+    EXPECT_EQ(f.form->CurrentFreq, A);
+    EXPECT_FALSE(f.form->Timer5.Enabled());
+    EXPECT_TRUE(f.form->AudioOut1->Paused());
+    f.advanceMs(2000);
+    EXPECT_TRUE(tonesOnly(timeline(f.audio->heard())).empty());
+}
+
+TEST_F(SoundCardTest, NegativeRepeatCountRepeatsUntilAStartGivesACount)
+{
+    const Microseconds t0 = startAfterLaunch(QStringLiteral("AB______"), -1);
+    f.clock.advanceTo(t0 + at(10s));
+    EXPECT_TRUE(f.form->Timer5.Enabled());
+    EXPECT_EQ(f.form->Pattern.CycleCounter, 10);
+    EXPECT_FALSE(f.form->AudioOut1->Paused());
+    const auto tones = tonesOnly(timeline(f.audio->heard()));
+    EXPECT_EQ(std::count_if(tones.begin(), tones.end(), [](const Segment& s) { return s.freq == A; }), 10);
+
+    const Microseconds t1 = start(QStringLiteral("AB______"), 1);
+    f.clock.advanceTo(t1 + at(2s));
+    EXPECT_FALSE(f.form->Timer5.Enabled());
+    EXPECT_EQ(f.form->Pattern.CycleCounter, 1);
+}
+
+TEST_F(SoundCardTest, StartDuringARunKeepsTheTimersPeriod)
+{
+    const Microseconds t0 = startAfterLaunch(QStringLiteral("ABCABC__"), 5);
+    f.clock.advanceTo(t0 + at(300ms));
+    ASSERT_EQ(f.form->Pattern.SlotCounter, 2);
+    start(QStringLiteral("CBACBA__"), 5);
+    EXPECT_EQ(f.form->Pattern.SlotCounter, 0);
+    EXPECT_EQ(f.form->CurrentFreq, 0);
+    f.clock.advanceTo(t0 + at(374ms));
+    EXPECT_EQ(f.form->Pattern.SlotCounter, 0);
+    f.clock.advanceTo(t0 + at(375ms));
+    EXPECT_EQ(f.form->Pattern.SlotCounter, 1);
+    EXPECT_EQ(f.form->CurrentFreq, C);
+}
+
+TEST_F(SoundCardTest, RestSlotsGiveBuffersOfZeros)
+{
+    const Microseconds t0 = startAfterLaunch(QStringLiteral("A_A_A_A_"), 1);
+    f.advanceMs(1500);
+    const auto segments = timeline(f.audio->heard());
+    std::vector<Segment> afterStart;
+    std::copy_if(segments.begin(), segments.end(), std::back_inserter(afterStart),
+                 [&](const Segment& s) { return s.to > t0; });
+    ASSERT_GE(afterStart.size(), 8u);
+    for (std::size_t i = 0; i < 8; ++i)
+        EXPECT_EQ(afterStart[i].freq, i % 2 == 0 ? 0 : A) << "segment " << i;
+    for (const Segment& s : segments)
+        EXPECT_NE(s.freq, -1) << "a buffer that is neither tone nor silence";
+}
+
+struct LimitCase {
+    const char* bufferEdit;
+    std::int32_t bufferLimit;
+    std::int32_t filledAtStart;
+};
+
+class BufferLimitTest : public ::testing::TestWithParam<LimitCase> {};
+
+// The hidden entry is read once, leniently, when the stream starts; a
+// positive limit keeps that many buffers in play at most.
+TEST_P(BufferLimitTest, LimitsTheBuffersInPlay)
+{
+    const LimitCase& c = GetParam();
+    FormFixture f;
+    f.form->BufferEdit->setText(QString::fromUtf8(c.bufferEdit));
+    f.advanceMs(10);
+    EXPECT_EQ(f.form->BufferLimit, c.bufferLimit);
+    EXPECT_TRUE(f.dialogs.shown.empty());
+    ASSERT_TRUE(f.audio->Active());
+    EXPECT_EQ(f.form->AudioOut1->FilledCount(), c.filledAtStart);
+    EXPECT_EQ(f.form->AudioOut1->PendingCount(), c.filledAtStart);
+
+    f.form->CurrentFreq = A;
+    int maxPending = 0;
+    for (int i = 0; i < 200; ++i) {
+        f.advanceMs(5);
+        maxPending = std::max(maxPending, f.form->AudioOut1->PendingCount());
+    }
+    EXPECT_EQ(maxPending, c.filledAtStart);
+    // The buffers left in play still stream without a gap.
+    const auto& heard = f.audio->heard();
+    ASSERT_GT(heard.size(), 10000u);
+    for (std::size_t k = 1; k < heard.size(); ++k)
+        ASSERT_LE(heard[k].at - heard[k - 1].at, 100us) << "gap after frame " << k;
+}
+
+INSTANTIATE_TEST_SUITE_P(SoundCard, BufferLimitTest,
+                         ::testing::Values(LimitCase{"0", 0, 4}, LimitCase{"-3", -3, 4},
+                                           LimitCase{"abc", 0, 4}, LimitCase{"2", 2, 2},
+                                           LimitCase{" 1x", 1, 1}, LimitCase{"$3", 3, 3}),
+                         [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+TEST(SoundCardFailure, AFailedStreamIsReportedOnceAndStartsStillRunTheSequencer)
+{
+    FormFixture f;
+    f.audio->failOpen(QStringLiteral("Gerät belegt"));
+    f.advanceMs(10);
+    ASSERT_EQ(f.dialogs.shown.size(), 1u);
+    EXPECT_EQ(f.dialogs.shown[0].kind, RecordingDialogs::Kind::Message);
+    EXPECT_EQ(f.dialogs.shown[0].text, QStringLiteral("Audio Out failed because: \rGerät belegt"));
+    EXPECT_FALSE(f.form->Timer1.Enabled());
+
+    f.form->AAABBBCC->setText(QStringLiteral("ABCABCAB"));
+    f.form->Edit4->setText(QStringLiteral("1"));
+    f.pressStart();
+    f.advanceMs(875);
+    EXPECT_EQ(f.form->Pattern.SlotCounter, 7);
+    EXPECT_EQ(f.form->CurrentFreq, 800);
+    f.advanceMs(2000);
+    EXPECT_FALSE(f.form->Timer5.Enabled());
+    EXPECT_EQ(f.form->Pattern.CycleCounter, 1);
+    EXPECT_TRUE(f.form->AudioOut1->Paused());
+    EXPECT_EQ(f.dialogs.shown.size(), 1u);
+    EXPECT_TRUE(f.audio->heard().empty());
+}
+
+TEST(SoundCardFailure, ADeviceThatVanishesEndsTheStreamAndTheProgramGoesOn)
+{
+    FormFixture f;
+    f.advanceMs(500);
+    f.form->AAABBBCC->setText(QStringLiteral("ABCABCAB"));
+    f.pressStart();
+    f.advanceMs(300);
+    f.audio->disappear(QStringLiteral("Gerät entfernt"));
+    const std::size_t heard = f.audio->heard().size();
+    const std::int32_t filled = f.form->AudioOut1->FilledCount();
+    f.advanceMs(6000);
+    EXPECT_FALSE(f.audio->Active());
+    EXPECT_EQ(f.audio->heard().size(), heard);
+    EXPECT_EQ(f.form->AudioOut1->FilledCount(), filled);
+    EXPECT_EQ(f.form->Pattern.CycleCounter, 5);
+    EXPECT_FALSE(f.form->Timer5.Enabled());
+    EXPECT_TRUE(f.dialogs.shown.empty()) << "only a failed start is reported";
+}
+
+} // namespace
+} // namespace tonkel::test
