@@ -2,14 +2,123 @@
 
 #include "platform/audio/audio_out.h"
 
+#include <QObject>
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <poll.h>
+
+class QSocketNotifier;
+class QTimer;
+typedef struct _snd_pcm snd_pcm_t;
+typedef struct _snd_pcm_sw_params snd_pcm_sw_params_t;
+
 namespace tonkel {
 
+// The wave-output component on an ALSA PCM ("default" unless told
+// otherwise). It has no thread of its own: the PCM's poll descriptors are
+// watched from the Qt event loop, so every fill call comes on the GUI thread
+// between other events.
+//
+// The program's buffers are cut to BufferSize whatever period and ring the
+// device takes; a buffer counts as finished once the device has played its
+// last frame. Where the device cannot pause, a pause drops what it holds
+// and the component writes the unplayed part again on resume. Underrun and
+// suspend are recovered without a word; any other failure ends the stream.
 class AlsaAudioOut final : public TAudioOut {
+public:
+    enum class PauseBy {
+        Device, // the device's own pause where it has one, else as Drop
+        Drop,   // drop what the device holds and write the unplayed part again
+    };
+    explicit AlsaAudioOut(std::string pcmName = "default", PauseBy pauseBy = PauseBy::Device);
+    ~AlsaAudioOut() override;
+
+    // Times the device ran dry or lost its data to a suspend and was started
+    // again; each is a gap in the sound.
+    std::int64_t underruns() const { return underruns_; }
+
+    // What the device took, once open: frames per period and in its ring,
+    // and whether it can pause by itself.
+    unsigned long periodFrames() const { return period_; }
+    unsigned long ringFrames() const { return ring_; }
+    bool devicePauses() const { return canPause_; }
+
 protected:
     bool openDevice(QString& error) override;
-    bool queueBuffer(int, const std::uint8_t*, int, QString&) override { return true; }
-    void startDevice(bool) override {}
-    void pauseDevice(bool) override {}
+    bool queueBuffer(int index, const std::uint8_t* data, int bytes, QString& error) override;
+    void startDevice(bool paused) override;
+    void pauseDevice(bool paused) override;
+    void closeDevice() override;
+
+private:
+    struct Queued {
+        int index;
+        const std::uint8_t* data;
+        std::int64_t frames;
+        std::int64_t written = 0; // frames of it handed to the device
+    };
+
+    int configure();
+    void watchPollDescriptors();
+    void closePcm();
+
+    void onPollEvent();
+    void onWatchdog();
+    // Brings the component up to date with the device: hands finished
+    // buffers back for refilling, writes what is queued, starts the device
+    // where it stands idle, and arranges the next wake-up.
+    void pump(bool syncWithDevice);
+    bool syncWithDevice();
+    void retireUpTo(std::int64_t played);
+    void deliverFinished();
+    bool writeQueued();
+    bool startIfIdle();
+    bool recover(int error);
+    // Counts the frames after `played` as not yet written and readies the
+    // device to take them again, now or before the next write.
+    bool restartFrom(std::int64_t played, bool prepareNow);
+    bool prepare();
+    void fail(int error);
+    void scheduleWakeup();
+    void setAvailMin(unsigned long frames);
+
+    std::string pcmName_;
+    PauseBy pauseBy_;
+    std::unique_ptr<QObject> context_; // owns notifiers and timers
+    snd_pcm_t* pcm_ = nullptr;
+    snd_pcm_sw_params_t* swParams_ = nullptr;
+    std::vector<pollfd> pollFds_;
+    std::vector<QSocketNotifier*> notifiers_;
+    QTimer* watchdog_ = nullptr;
+
+    unsigned long period_ = 0;
+    unsigned long ring_ = 0;
+    unsigned long availMin_ = 0;
+    int frameBytes_ = 0;
+    bool canPause_ = false;
+
+    std::deque<Queued> queue_;
+    std::deque<int> finished_;   // played to the end, not yet handed back
+    // Device positions in frames since the last prepare.
+    std::int64_t headPos_ = 0;    // first frame of the queue's head
+    std::int64_t written_ = 0;    // next frame to write
+    std::int64_t played_ = 0;     // last known play position
+
+    bool streaming_ = false;      // BeginPlayback has handed over its buffers
+    bool started_ = false;        // the device was started since its last prepare
+    bool pumping_ = false;
+    bool pumpPosted_ = false;
+    bool idleWake_ = false;       // the last poll wake-up found nothing to do
+    bool suspended_ = false;      // waiting for a suspended device to resume
+    bool unprepared_ = false;     // dropped; prepare before the next write
+    int watchdogMargin_ = 0;      // ms past the expected end of the head
+    std::uint64_t progress_ = 0;  // buffers retired and writes made
+    std::int64_t underruns_ = 0;
 };
 
 } // namespace tonkel

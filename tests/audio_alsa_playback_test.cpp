@@ -1,0 +1,356 @@
+#include "app/tform1.h"
+#include "app/tfrminfo.h"
+#include "platform/audio/alsa_audio_out.h"
+#include "platform/toolkit/application.h"
+#include "platform/toolkit/qt_clock.h"
+#include "soundcard/sine_synth.h"
+#include "support/form_fixture.h"
+#include "support/pulse_server.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QPushButton>
+#include <QTimer>
+
+#include <alsa/asoundlib.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+namespace tonkel::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Runs the event loop until `done` holds; false after `timeoutMs`.
+template <typename Pred>
+bool runUntil(Pred done, int timeoutMs = 10000)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    }
+    return true;
+}
+
+void runFor(std::chrono::milliseconds ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Where the recording leaves the stream: `recorded` frames that are not in
+// it (the silence of a pause or a gap), after which the stream goes on
+// `indexJump` frames from where it left off (0: nothing lost or repeated).
+struct Break {
+    std::size_t recorded;
+    std::int64_t indexJump;
+};
+
+struct Comparison {
+    std::size_t start = 0; // where stream[from] lies in the recording
+    std::size_t matched = 0;
+    std::vector<Break> breaks;
+    std::string failure;
+};
+
+bool sameRun(const std::vector<std::int16_t>& rec, std::size_t p, const std::vector<std::int16_t>& stream,
+             std::size_t q, std::size_t length)
+{
+    if (p + length > rec.size() || q + length > stream.size())
+        return false;
+    bool sound = false;
+    for (std::size_t t = 0; t < length; ++t) {
+        if (rec[p + t] != stream[q + t])
+            return false;
+        sound = sound || stream[q + t] != 0;
+    }
+    return sound;
+}
+
+// Compares the recording with stream[from, to) sample by sample.
+Comparison compare(const std::vector<std::int16_t>& rec, const std::vector<std::int16_t>& stream,
+                   std::size_t from, std::size_t to)
+{
+    constexpr std::size_t Probe = 64;
+    Comparison result;
+    std::size_t p = 0;
+    while (p < rec.size() && !sameRun(rec, p, stream, from, Probe))
+        ++p;
+    if (p == rec.size()) {
+        result.failure = "the stream's first samples were never recorded";
+        return result;
+    }
+    result.start = p;
+    std::size_t q = from;
+    while (q < to) {
+        if (p < rec.size() && rec[p] == stream[q]) {
+            ++p, ++q, ++result.matched;
+            continue;
+        }
+        if (p >= rec.size()) {
+            result.failure = "the recording ends at stream index " + std::to_string(q);
+            return result;
+        }
+        bool found = false;
+        for (std::size_t gap = 0; gap < 11025 * 2 && !found; ++gap) {
+            for (std::int64_t jump = -512; jump <= 512 && !found; ++jump) {
+                const auto q2 = static_cast<std::int64_t>(q) + jump;
+                if (q2 < 0 || !sameRun(rec, p + gap, stream, static_cast<std::size_t>(q2), Probe))
+                    continue;
+                result.breaks.push_back({gap, jump});
+                p += gap;
+                q = static_cast<std::size_t>(q2);
+                found = true;
+            }
+        }
+        if (!found) {
+            result.failure = "lost the stream at index " + std::to_string(q);
+            return result;
+        }
+    }
+    return result;
+}
+
+std::string describe(const Comparison& c)
+{
+    std::string text = c.failure + " matched " + std::to_string(c.matched) + " breaks:";
+    for (const Break& b : c.breaks)
+        text += " (" + std::to_string(b.recorded) + " frames, jump " + std::to_string(b.indexJump) + ")";
+    return text;
+}
+
+// A stream straight from the synthesiser: buffer k holds samples 256k to
+// 256k + 255 at `freq`, so the recording can be checked against it.
+class AlsaPlayback : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.start()) << server.error().toStdString();
+        ASSERT_TRUE(server.startRecording());
+    }
+
+    void open(AlsaAudioOut::PauseBy pauseBy = AlsaAudioOut::PauseBy::Device)
+    {
+        out = std::make_unique<AlsaAudioOut>("default", pauseBy);
+        out->BufferSize = 512;
+        out->FrameRate = 11025;
+        out->OnFillBuffer = [this](std::uint8_t* buffer, std::int32_t& size) {
+            const std::int32_t first = out->FilledCount() * (size / 2);
+            writeSine(buffer, size / 2, first, out->FrameRate, freq);
+            stream.resize(static_cast<std::size_t>(first + size / 2));
+            for (std::int32_t i = 0; i < size / 2; ++i)
+                stream[static_cast<std::size_t>(first + i)] =
+                    static_cast<std::int16_t>(buffer[2 * i] | (buffer[2 * i + 1] << 8));
+            fillTimes.push_back(std::chrono::steady_clock::now());
+            return true;
+        };
+        ASSERT_TRUE(out->BeginPlayback()) << out->LastErrorText().toStdString();
+    }
+
+    bool playUntilFilled(std::int32_t buffers)
+    {
+        return runUntil([&] { return out->FilledCount() >= buffers; });
+    }
+
+    // Turns the tone off and plays on until the end of the tone and some
+    // silence after it must have been heard; returns the stream index up to
+    // which the recording must hold the stream.
+    std::size_t endWithSilence()
+    {
+        freq = 0;
+        const auto end = static_cast<std::size_t>(out->FilledCount() + 4) * 256;
+        EXPECT_TRUE(playUntilFilled(out->FilledCount() + 12));
+        runFor(100ms);
+        return end;
+    }
+
+    PulseServer server;
+    std::unique_ptr<AlsaAudioOut> out;
+    std::int32_t freq = 1000;
+    std::vector<std::int16_t> stream;
+    std::vector<std::chrono::steady_clock::time_point> fillTimes;
+};
+
+TEST_F(AlsaPlayback, DeviceTakesTheStreamsOwnBuffers)
+{
+    open();
+    EXPECT_EQ(out->periodFrames(), 256u);
+    EXPECT_EQ(out->ringFrames(), 1024u);
+}
+
+class AlsaPause : public AlsaPlayback, public ::testing::WithParamInterface<AlsaAudioOut::PauseBy> {};
+
+// A pause holds the queued frames and a resume plays them: nothing is
+// lost. Pausing by drop may repeat up to a period, as the device tells its
+// position no finer than that.
+TEST_P(AlsaPause, PauseKeepsEveryQueuedFrame)
+{
+    open(GetParam());
+    ASSERT_TRUE(playUntilFilled(60));
+    out->setPaused(true);
+    runFor(50ms);
+    const std::size_t fillsAtPause = fillTimes.size();
+    runFor(300ms);
+    EXPECT_EQ(fillTimes.size(), fillsAtPause) << "no fill while paused";
+    out->setPaused(false);
+    ASSERT_TRUE(playUntilFilled(out->FilledCount() + 60));
+    const auto end = endWithSilence();
+
+    const auto comparison = compare(server.stopRecordingS16(), stream, 0, end);
+    ASSERT_TRUE(comparison.failure.empty()) << describe(comparison);
+    ASSERT_EQ(comparison.breaks.size(), 1u + static_cast<std::size_t>(out->underruns()))
+        << describe(comparison);
+    const Break& pause = *std::max_element(comparison.breaks.begin(), comparison.breaks.end(),
+                                           [](const Break& a, const Break& b) { return a.recorded < b.recorded; });
+    EXPECT_GT(pause.recorded, 11025u * 300 / 1000);
+    if (GetParam() == AlsaAudioOut::PauseBy::Device) {
+        EXPECT_EQ(pause.indexJump, 0);
+    } else {
+        EXPECT_LE(pause.indexJump, 0) << "frames were lost";
+        EXPECT_GE(pause.indexJump, -static_cast<std::int64_t>(out->periodFrames()));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Alsa, AlsaPause,
+                         ::testing::Values(AlsaAudioOut::PauseBy::Device, AlsaAudioOut::PauseBy::Drop),
+                         [](const auto& info) {
+                             return info.param == AlsaAudioOut::PauseBy::Device ? "DevicePause"
+                                                                                 : "DropAndRewrite";
+                         });
+
+// A GUI thread held longer than the queued data lasts: the device runs dry,
+// the component counts it and starts again with the next frame of the
+// stream; the gap is not part of the sample index.
+TEST_F(AlsaPlayback, UnderrunIsRecoveredAndTheGapIsNotCounted)
+{
+    open();
+    ASSERT_TRUE(playUntilFilled(40));
+    std::this_thread::sleep_for(250ms);
+    ASSERT_TRUE(playUntilFilled(out->FilledCount() + 40));
+    EXPECT_GE(out->underruns(), 1);
+    EXPECT_TRUE(out->Active());
+    const auto end = endWithSilence();
+
+    const auto comparison = compare(server.stopRecordingS16(), stream, 0, end);
+    ASSERT_TRUE(comparison.failure.empty()) << describe(comparison);
+    ASSERT_FALSE(comparison.breaks.empty());
+    ASSERT_LE(comparison.breaks.size(), static_cast<std::size_t>(out->underruns())) << describe(comparison);
+    for (const Break& b : comparison.breaks)
+        EXPECT_EQ(b.indexJump, 0) << describe(comparison);
+    // The thread slept 250 ms and the queue covered up to 93 ms of it.
+    EXPECT_GT(comparison.breaks.front().recorded, 11025u * 150 / 1000);
+}
+
+TEST_F(AlsaPlayback, ServerThatVanishesEndsTheStreamAndTheLoopGoesOn)
+{
+    open();
+    ASSERT_TRUE(playUntilFilled(20));
+    server.stop();
+    ASSERT_TRUE(runUntil([&] { return !out->Active(); }, 5000)) << "the stream did not notice";
+    EXPECT_FALSE(out->LastErrorText().isEmpty());
+    const std::int32_t filled = out->FilledCount();
+    bool ticked = false;
+    QTimer::singleShot(50ms, [&] { ticked = true; });
+    EXPECT_TRUE(runUntil([&] { return ticked; }, 2000));
+    out->setPaused(true);
+    out->setPaused(false);
+    runFor(100ms);
+    EXPECT_EQ(out->FilledCount(), filled);
+}
+
+// The program itself, on the real clock: its fill handler's samples come
+// out of the sound server exactly, and frequency 0 is silence.
+TEST(AlsaProgram, TheMainWindowsStreamIsRecordedSampleForSample)
+{
+    PulseServer server;
+    ASSERT_TRUE(server.start()) << server.error().toStdString();
+    ASSERT_TRUE(server.startRecording());
+
+    RecordingDialogs dialogs;
+    Application app(dialogs);
+    QtClock clock;
+    VirtualClock beepClock;
+    RecordingBeeper beeper(beepClock);
+    RecordingPorts ports;
+    Tfrminfo info;
+    TForm1 form({app, clock, std::make_unique<AlsaAudioOut>(), beeper, ports}, info);
+    TAudioOut& out = *form.AudioOut1;
+
+    ASSERT_TRUE(runUntil([&] { return out.FilledCount() >= 12; }));
+    EXPECT_TRUE(dialogs.shown.empty());
+    const std::int32_t toneFrom = out.FilledCount();
+    form.CurrentFreq = 1000;
+    ASSERT_TRUE(runUntil([&] { return out.FilledCount() >= toneFrom + 90; }));
+    const std::int32_t silenceFrom = out.FilledCount();
+    form.CurrentFreq = 0;
+    ASSERT_TRUE(runUntil([&] { return out.FilledCount() >= silenceFrom + 30; }));
+    runFor(200ms);
+    const auto recording = server.stopRecordingS16();
+
+    std::vector<std::int16_t> stream(static_cast<std::size_t>(silenceFrom + 20) * 256, 0);
+    for (auto n = static_cast<std::size_t>(toneFrom) * 256; n < static_cast<std::size_t>(silenceFrom) * 256; ++n)
+        stream[n] = sineSample(static_cast<std::int32_t>(n), 11025, 1000);
+    const std::size_t toneStart = static_cast<std::size_t>(toneFrom) * 256;
+    const auto comparison = compare(recording, stream, toneStart, stream.size());
+    ASSERT_TRUE(comparison.failure.empty()) << describe(comparison);
+    // A busy machine may starve the stream; each gap must be one the
+    // component saw and recovered from, with nothing lost.
+    EXPECT_LE(comparison.breaks.size(), static_cast<std::size_t>(static_cast<AlsaAudioOut&>(out).underruns()))
+        << describe(comparison);
+    for (const Break& b : comparison.breaks)
+        EXPECT_EQ(b.indexJump, 0) << describe(comparison);
+    EXPECT_EQ(comparison.matched, stream.size() - toneStart);
+    // Silence before the tone, as the stream played it since launch.
+    for (std::size_t p = 0; p < comparison.start; ++p)
+        ASSERT_EQ(recording[p], 0) << "recorded frame " << p;
+}
+
+const QString NoSuchPcm = QStringLiteral("tonkel_no_such_pcm");
+
+TEST(AlsaNoDevice, BeginPlaybackAnswersFalseWithAlsasReason)
+{
+    AlsaAudioOut out(NoSuchPcm.toStdString());
+    out.BufferSize = 512;
+    out.FrameRate = 11025;
+    int fills = 0;
+    out.OnFillBuffer = [&](std::uint8_t*, std::int32_t&) { return ++fills, true; };
+    EXPECT_FALSE(out.BeginPlayback());
+    EXPECT_EQ(out.LastErrorText(), QString::fromLocal8Bit(snd_strerror(-ENOENT)));
+    EXPECT_FALSE(out.Active());
+    EXPECT_EQ(fills, 0);
+    out.setPaused(true);
+    EXPECT_TRUE(out.Paused()) << "recorded without a stream";
+}
+
+TEST(AlsaNoDevice, TheProgramSaysSoOnceAndGoesOn)
+{
+    VirtualClock clock;
+    RecordingDialogs dialogs;
+    Application app(dialogs);
+    RecordingBeeper beeper(clock);
+    RecordingPorts ports;
+    Tfrminfo info;
+    TForm1 form({app, clock, std::make_unique<AlsaAudioOut>(NoSuchPcm.toStdString()), beeper, ports}, info);
+
+    clock.advance(10ms);
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].kind, RecordingDialogs::Kind::Message);
+    EXPECT_EQ(dialogs.shown[0].text, QStringLiteral("Audio Out failed because: \r") +
+                                         QString::fromLocal8Bit(snd_strerror(-ENOENT)));
+    form.Button2->click();
+    clock.advance(6s);
+    EXPECT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(form.Pattern.CycleCounter, 5);
+    EXPECT_FALSE(form.Timer5.Enabled());
+}
+
+} // namespace
+} // namespace tonkel::test
