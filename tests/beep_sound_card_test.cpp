@@ -1,0 +1,145 @@
+#include "platform/beep_sound_card.h"
+#include "support/pulse_server.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <numbers>
+#include <thread>
+#include <vector>
+
+namespace tonkel {
+namespace {
+
+using test::PulseServer;
+
+constexpr int Rate = 48000;
+
+// Amplitude of the part of `x` at `frequencyHz` (Goertzel).
+double amplitudeAt(const std::vector<std::int16_t>& x, std::size_t from, std::size_t to,
+                   double frequencyHz)
+{
+    const double w = 2.0 * std::numbers::pi * frequencyHz / Rate;
+    double re = 0, im = 0;
+    for (std::size_t n = from; n < to; ++n) {
+        re += x[n] * std::cos(w * static_cast<double>(n - from));
+        im -= x[n] * std::sin(w * static_cast<double>(n - from));
+    }
+    return 2.0 * std::hypot(re, im) / static_cast<double>(to - from);
+}
+
+double rmsOf(const std::vector<std::int16_t>& x, std::size_t from, std::size_t to)
+{
+    double sum = 0;
+    for (std::size_t n = from; n < to; ++n)
+        sum += static_cast<double>(x[n]) * x[n];
+    return std::sqrt(sum / static_cast<double>(to - from));
+}
+
+struct ToneCase {
+    const char* name;
+    std::uint32_t frequency;
+    std::uint32_t duration;
+};
+
+class BeepSoundCardTest : public ::testing::TestWithParam<ToneCase> {
+protected:
+    static void SetUpTestSuite()
+    {
+        server = new PulseServer({Rate, QStringLiteral("s16le"), 1, QStringLiteral("beep_sink")});
+        if (!server->start())
+            startError = server->error().toStdString();
+    }
+    static void TearDownTestSuite()
+    {
+        delete beep;
+        beep = nullptr;
+        delete server;
+        server = nullptr;
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(startError.empty()) << startError;
+        // One stream for every tone, as the program keeps it.
+        if (!beep)
+            beep = new BeepSoundCard;
+    }
+
+    static inline PulseServer* server = nullptr;
+    static inline BeepSoundCard* beep = nullptr;
+    static inline std::string startError;
+};
+
+TEST_P(BeepSoundCardTest, TheRecordingHoldsTheToneAtItsFrequencyForItsDuration)
+{
+    const ToneCase& c = GetParam();
+    // The recorder is running when startRecording() returns, but it takes a
+    // moment to connect, and it hands on what it heard with some latency.
+    ASSERT_TRUE(server->startRecording());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(beep->sound(c.frequency, c.duration));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const std::vector<std::int16_t> recording = server->stopRecordingS16();
+
+    std::size_t first = recording.size(), last = 0;
+    for (std::size_t n = 0; n < recording.size(); ++n) {
+        if (std::abs(recording[n]) > 1000) {
+            first = std::min(first, n);
+            last = n;
+        }
+    }
+    ASSERT_LT(first, recording.size()) << "nothing was heard";
+    const std::size_t expectedFrames = Rate * c.duration / 1000;
+    // The tone's own first and last samples may lie near a zero crossing.
+    EXPECT_NEAR(static_cast<double>(last + 1 - first), static_cast<double>(expectedFrames), 24.0);
+
+    const double rms = rmsOf(recording, first, last + 1);
+    const double atTone = amplitudeAt(recording, first, last + 1, c.frequency);
+    EXPECT_NEAR(atTone, BeepSoundCard::Amplitude * 32767, 0.03 * 32767 * BeepSoundCard::Amplitude);
+    // All of the signal is that one tone: a folded or resampled tone would
+    // put its energy elsewhere.
+    EXPECT_NEAR(atTone / std::numbers::sqrt2, rms, 0.03 * rms);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tones, BeepSoundCardTest,
+                         ::testing::Values(ToneCase{"Tone800", 800, 250},
+                                           ToneCase{"Tone5490", 5490, 125},
+                                           ToneCase{"RestTone20000", 20000, 250},
+                                           ToneCase{"Tone1000OneSecond", 1000, 1000}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BeepSoundCardUnavailable, AStreamThatCannotBeOpenedGivesWayAtOnceAndQuietly)
+{
+    BeepSoundCard beep("tonkel_no_such_device", [](std::uint32_t) {
+        ADD_FAILURE() << "a tone that never sounded must not take its time here";
+    });
+
+    std::fflush(stderr);
+    FILE* captured = std::tmpfile();
+    ASSERT_NE(captured, nullptr);
+    const int savedStderr = dup(STDERR_FILENO);
+    dup2(fileno(captured), STDERR_FILENO);
+    const bool first = beep.sound(800, 125);
+    const bool second = beep.sound(800, 125);
+    std::fflush(stderr);
+    dup2(savedStderr, STDERR_FILENO);
+    close(savedStderr);
+
+    EXPECT_FALSE(first);
+    EXPECT_FALSE(second);
+    std::rewind(captured);
+    std::string said;
+    for (int ch; (ch = std::fgetc(captured)) != EOF;)
+        said += static_cast<char>(ch);
+    std::fclose(captured);
+    EXPECT_EQ(said, "");
+}
+
+} // namespace
+} // namespace tonkel
