@@ -29,6 +29,7 @@ namespace tonkel {
 // last frame. Where the device cannot pause, a pause drops what it holds
 // and the component writes the unplayed part again on resume. Underrun and
 // suspend are recovered without a word; any other failure ends the stream.
+// WaveDevice is not consulted: the PCM name picks the device.
 class AlsaAudioOut final : public TAudioOut {
 public:
     enum class PauseBy {

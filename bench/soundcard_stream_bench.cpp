@@ -1,0 +1,177 @@
+// The program's sound-card path on the real clock and the real ALSA stream:
+// how closely Timer5 keeps to its 125 ms grid, whether the stream runs dry,
+// and what the stream costs in CPU while it plays silence and while it
+// plays a pattern. Run it through bench/run-soundcard, which gives it a
+// PulseAudio null sink to play into.
+//
+//   soundcard_stream_bench [playing seconds = 30] [idle seconds = 10]
+
+#include "app/tform1.h"
+#include "app/tfrminfo.h"
+#include "platform/audio/alsa_audio_out.h"
+#include "platform/beep.h"
+#include "platform/port_io.h"
+#include "platform/toolkit/application.h"
+#include "platform/toolkit/dialogs.h"
+#include "platform/toolkit/qt_clock.h"
+#include "soundcard/sine_synth.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace tonkel {
+namespace {
+
+// Boxes go to the terminal: a bench must not wait for a click.
+class PrintedDialogs final : public Dialogs {
+public:
+    MessageResult messageBox(const QString& text, const QString&, MessageButtons, MessageIcon) override
+    {
+        std::fprintf(stderr, "box: %s\n", qPrintable(text));
+        return MessageResult::Ok;
+    }
+    void showMessage(const QString& text) override
+    {
+        std::fprintf(stderr, "message: %s\n", qPrintable(QString(text).replace(u'\r', u' ')));
+    }
+    void showError(const QString& text) override { std::fprintf(stderr, "error: %s\n", qPrintable(text)); }
+};
+
+class SilentBeeper final : public Beeper {
+public:
+    void Beep(std::uint32_t, std::uint32_t) override {}
+};
+
+class NoPorts final : public PortIo {
+public:
+    std::uint8_t in(std::uint16_t) override { return 0xFF; }
+    void out(std::uint16_t, std::uint8_t) override {}
+};
+
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+void runFor(std::chrono::milliseconds ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+double percentile(std::vector<double> values, double p)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const auto rank = static_cast<std::size_t>(std::ceil(p / 100.0 * static_cast<double>(values.size()))) - 1;
+    return values[std::min(rank, values.size() - 1)];
+}
+
+// What one fill of 256 samples costs, apart from the stream.
+double microsecondsPerFill()
+{
+    std::vector<std::uint8_t> buffer(512);
+    constexpr int Fills = 20000;
+    const auto begin = std::chrono::steady_clock::now();
+    for (int k = 0; k < Fills; ++k)
+        writeSine(buffer.data(), 256, k * 256, 11025, 1000 + (k % 7) * 10);
+    const std::chrono::duration<double, std::micro> spent = std::chrono::steady_clock::now() - begin;
+    return spent.count() / Fills;
+}
+
+} // namespace
+} // namespace tonkel
+
+int main(int argc, char* argv[])
+{
+    using namespace tonkel;
+    using namespace std::chrono;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication qtApplication(argc, argv);
+    const int playingSeconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
+    const int idleSeconds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 10;
+
+    PrintedDialogs dialogs;
+    Application application(dialogs);
+    QtClock clock;
+    SilentBeeper beeper;
+    NoPorts ports;
+    Tfrminfo frminfo;
+    auto device = std::make_unique<AlsaAudioOut>();
+    AlsaAudioOut& audio = *device;
+    TForm1 form({application, clock, std::move(device), beeper, ports}, frminfo);
+
+    std::vector<Microseconds> ticks;
+    form.Timer5.setOnTimer([&] {
+        ticks.push_back(clock.now());
+        application.dispatch([&] { form.Timer5Timer(); });
+    });
+
+    // Launch: Timer1 opens the stream; then it plays silence.
+    runFor(milliseconds(200));
+    if (!audio.Active()) {
+        std::fprintf(stderr, "the stream did not start: %s\n", qPrintable(audio.LastErrorText()));
+        return 1;
+    }
+    const std::int64_t underrunsAtStart = audio.underruns();
+    double cpu = cpuSeconds();
+    Microseconds wall = clock.now();
+    runFor(seconds(idleSeconds));
+    const double idleCpuPerSecond = (cpuSeconds() - cpu) / duration<double>(clock.now() - wall).count();
+    const std::int64_t idleUnderruns = audio.underruns() - underrunsAtStart;
+
+    // A run of the three-tone pattern without rests, for the whole time.
+    form.AAABBBCC->setText(QStringLiteral("ABCABCAB"));
+    form.Edit4->setText(QString::number(playingSeconds));
+    cpu = cpuSeconds();
+    const Microseconds started = clock.now();
+    form.Button2->click();
+    const std::int32_t filledAtStart = audio.FilledCount();
+    while (form.Timer5.Enabled())
+        runFor(milliseconds(100));
+    const Microseconds ended = clock.now();
+    const double playingCpuPerSecond = (cpuSeconds() - cpu) / duration<double>(ended - started).count();
+    const std::int64_t playingUnderruns = audio.underruns() - underrunsAtStart - idleUnderruns;
+    const std::int32_t buffers = audio.FilledCount() - filledAtStart;
+
+    std::vector<double> deviations;
+    for (std::size_t k = 0; k < ticks.size(); ++k) {
+        const auto ideal = started + milliseconds(125) * static_cast<int>(k + 1);
+        deviations.push_back(duration<double, std::milli>(ticks[k] - ideal).count());
+    }
+    std::vector<double> magnitudes;
+    for (double d : deviations)
+        magnitudes.push_back(std::fabs(d));
+
+    std::printf("device: period %lu frames, ring %lu frames, %s\n", audio.periodFrames(), audio.ringFrames(),
+                audio.devicePauses() ? "pauses itself" : "pauses by drop and rewrite");
+    std::printf("idle (silence): %d s, CPU %.2f ms per second, underruns %lld\n", idleSeconds,
+                idleCpuPerSecond * 1000, static_cast<long long>(idleUnderruns));
+    std::printf("playing: %d s, %zu ticks of Timer5, %d buffers filled, CPU %.2f ms per second, underruns %lld\n",
+                playingSeconds, ticks.size(), buffers, playingCpuPerSecond * 1000,
+                static_cast<long long>(playingUnderruns));
+    std::printf("Timer5 against the 125 ms grid: drift at the end %+.3f ms, median deviation %.3f ms, "
+                "99th percentile %.3f ms, largest %.3f ms\n",
+                deviations.empty() ? 0.0 : deviations.back(), percentile(magnitudes, 50), percentile(magnitudes, 99),
+                magnitudes.empty() ? 0.0 : *std::max_element(magnitudes.begin(), magnitudes.end()));
+    std::printf("fill handler's sine: %.2f us per buffer of 256 samples\n", microsecondsPerFill());
+    return 0;
+}
