@@ -98,6 +98,19 @@ TEST_F(TimerTest, TimersDueAtTheSameTimeTickInTheOrderTheyWereStarted)
     EXPECT_EQ(order, (std::vector<int>{2, 1, 2, 1}));
 }
 
+TEST_F(TimerTest, ATickHeldUpByABusyThreadComesLateAndMissedTicksAreNotMadeUp)
+{
+    Timer timer(clock, 125, true);
+    std::vector<Microseconds> ticks;
+    timer.setOnTimer([&] {
+        ticks.push_back(clock.now());
+        if (ticks.size() == 1)
+            clock.hold(400ms); // a handler that keeps the thread busy
+    });
+    clock.advance(1s);
+    EXPECT_EQ(ticks, (std::vector<Microseconds>{125ms, 525ms, 650ms, 775ms, 900ms}));
+}
+
 TEST_F(TimerTest, NoTimerLeftRaisesTheErrorAndLeavesTheTimerDisabled)
 {
     Timer timer(clock, 125, false);

@@ -7,7 +7,8 @@ namespace tonkel::test {
 void RecordingBeeper::Beep(std::uint32_t frequencyHz, std::uint32_t durationMs)
 {
     calls.push_back({frequencyHz, durationMs});
-    clock_.advance(std::chrono::milliseconds(durationMs));
+    // The real Beep holds the thread: no timer or buffer is handled meanwhile.
+    clock_.hold(std::chrono::milliseconds(durationMs));
 }
 
 std::uint8_t RecordingPorts::in(std::uint16_t port)

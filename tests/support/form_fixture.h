@@ -16,7 +16,7 @@
 
 namespace tonkel::test {
 
-// Beep that records its calls and lets their duration pass on the clock.
+// Beep that records its calls and holds the thread for their duration.
 class RecordingBeeper final : public Beeper {
 public:
     explicit RecordingBeeper(VirtualClock& clock) : clock_(clock) {}

@@ -1,5 +1,6 @@
 #include "platform/toolkit/virtual_clock.h"
 
+#include <algorithm>
 
 namespace tonkel {
 
@@ -35,8 +36,12 @@ private:
     {
         pending_ = clock_.callAt(due, [this, due] {
             // The next period is planned from this one's due time, before the
-            // tick runs, so the tick may stop or restart the timer.
-            arm(due + interval_);
+            // tick runs, so the tick may stop or restart the timer. Ticks
+            // missed while the thread was held are not made up, as with Qt.
+            Microseconds next = due + interval_;
+            if (next <= clock_.now())
+                next = clock_.now() + interval_;
+            arm(next);
             tick_();
         });
     }
@@ -78,6 +83,8 @@ void VirtualClock::cancel(EventId id)
 
 void VirtualClock::advance(Microseconds by) { advanceTo(now_ + by); }
 
+void VirtualClock::hold(Microseconds by) { now_ += by; }
+
 void VirtualClock::advanceTo(Microseconds when)
 {
     // A callback that itself advances the clock (a modal box in a test,
@@ -87,7 +94,7 @@ void VirtualClock::advanceTo(Microseconds when)
         auto first = queue_.begin();
         if (first->first.when > when)
             break;
-        now_ = first->first.when;
+        now_ = std::max(now_, first->first.when);
         auto fn = std::move(first->second.fn);
         keys_.erase(first->second.id);
         queue_.erase(first);

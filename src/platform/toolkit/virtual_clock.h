@@ -28,6 +28,9 @@ public:
 
     void advance(Microseconds by);
     void advanceTo(Microseconds when);
+    // Time passes while the thread is busy: nothing fires meanwhile, and
+    // what fell due runs late, at the next advance.
+    void hold(Microseconds by);
     // Runs due callbacks at the current time only.
     void runDue() { advanceTo(now_); }
 
