@@ -1,0 +1,130 @@
+#include "app/tform1.h"
+#include "app/tfrminfo.h"
+#include "platform/audio/alsa_audio_out.h"
+#include "platform/toolkit/application.h"
+#include "platform/toolkit/qt_clock.h"
+#include "support/event_loop.h"
+#include "support/form_fixture.h"
+#include "support/pulse_server.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace tonkel::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The whole program as it runs for a user: the real clock, the real ALSA
+// stream into a sound server of the test's own, recording doubles only for
+// boxes, Beep and ports.
+class RunningProgram {
+public:
+    RunningProgram()
+        : form({app, clock, std::make_unique<AlsaAudioOut>(), beeper, ports}, info)
+    {
+    }
+
+    // Plays the pattern `passes` times on the sound card; true once the
+    // sequencer has ended the run by itself.
+    bool playToTheEnd(int passes)
+    {
+        form.Edit4->setText(QString::number(passes));
+        const std::size_t boxes = dialogs.shown.size();
+        form.Button2->click();
+        if (dialogs.shown.size() != boxes || !form.Timer5.Enabled())
+            return false;
+        return runUntil([&] { return !form.Timer5.Enabled(); }, 5000 + passes * 1000);
+    }
+
+    // Whether the event loop still answers: a posted event runs.
+    bool responsive()
+    {
+        bool ran = false;
+        QTimer::singleShot(0, [&] { ran = true; });
+        return runUntil([&] { return ran; }, 5000);
+    }
+
+    RecordingDialogs dialogs;
+    Application app{dialogs};
+    QtClock clock;
+    VirtualClock beepClock;
+    RecordingBeeper beeper{beepClock};
+    RecordingPorts ports;
+    Tfrminfo info;
+    TForm1 form;
+};
+
+enum class KilledWhile { Silence, Playing };
+
+class SoundServerKilledTest : public ::testing::TestWithParam<KilledWhile> {};
+
+// The sound server dies without a word (SIGKILL): the stream ends, nothing
+// hangs or crashes, and the program goes on playing its runs silently.
+TEST_P(SoundServerKilledTest, TheProgramGoesOn)
+{
+    PulseServer server;
+    ASSERT_TRUE(server.start()) << server.error().toStdString();
+    RunningProgram program;
+    TAudioOut& out = *program.form.AudioOut1;
+    ASSERT_TRUE(runUntil([&] { return out.FilledCount() >= 8; })) << "the stream did not start";
+
+    if (GetParam() == KilledWhile::Playing) {
+        program.form.Edit4->setText("3");
+        program.form.Button2->click();
+        ASSERT_TRUE(runUntil([&] { return program.form.CurrentFreq != 0; }));
+    }
+    ASSERT_EQ(::kill(static_cast<pid_t>(server.processId()), SIGKILL), 0);
+
+    ASSERT_TRUE(runUntil([&] { return !out.Active(); })) << "the stream did not notice";
+    EXPECT_TRUE(program.responsive());
+    if (GetParam() == KilledWhile::Playing) {
+        ASSERT_TRUE(runUntil([&] { return !program.form.Timer5.Enabled(); }))
+            << "the run did not end";
+        EXPECT_EQ(program.form.Pattern.CycleCounter, 3);
+    }
+    // Later presses run and end as usual, without sound.
+    EXPECT_TRUE(program.playToTheEnd(1));
+    EXPECT_EQ(program.form.Pattern.CycleCounter, 1);
+    EXPECT_EQ(program.form.CurrentFreq, program.form.Pattern.SlotFreq[8]);
+    EXPECT_TRUE(program.dialogs.shown.empty());
+    EXPECT_TRUE(program.responsive());
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, SoundServerKilledTest,
+                         ::testing::Values(KilledWhile::Silence, KilledWhile::Playing),
+                         [](const auto& info) {
+                             return info.param == KilledWhile::Silence ? "DuringSilence"
+                                                                       : "DuringPlayback";
+                         });
+
+// No sound server and no card at launch: the message comes once, and each
+// Start runs its sequencer to the end on the real clock.
+TEST(NoSoundDeviceTest, OneMessageThenStartsRunSilentlyAndEnd)
+{
+    // A server address where none listens, so that nothing is started
+    // for us either.
+    const QByteArray previous = qgetenv("PULSE_SERVER");
+    qputenv("PULSE_SERVER", "unix:/nonexistent/tonkel/native");
+    RunningProgram program;
+    ASSERT_TRUE(runUntil([&] { return !program.dialogs.shown.empty(); }));
+    ASSERT_EQ(program.dialogs.shown.size(), 1u);
+    EXPECT_TRUE(program.dialogs.shown[0].text.startsWith("Audio Out failed because: \r"));
+    EXPECT_GT(program.dialogs.shown[0].text.size(), QStringLiteral("Audio Out failed because: \r").size());
+
+    EXPECT_TRUE(program.playToTheEnd(1));
+    EXPECT_TRUE(program.playToTheEnd(2));
+    EXPECT_EQ(program.form.Pattern.CycleCounter, 2);
+    EXPECT_EQ(program.dialogs.shown.size(), 1u);
+    if (previous.isNull())
+        qunsetenv("PULSE_SERVER");
+    else
+        qputenv("PULSE_SERVER", previous);
+}
+
+} // namespace
+} // namespace tonkel::test
