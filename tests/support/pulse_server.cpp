@@ -8,6 +8,10 @@
 
 #include <alsa/asoundlib.h>
 
+#include <csignal>
+
+#include <sys/prctl.h>
+
 namespace tonkel::test {
 namespace {
 
@@ -16,6 +20,9 @@ bool writeFile(const QString& path, const QByteArray& text)
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
 }
+
+// A test that is killed leaves no server or recorder behind.
+void endWithParent() { prctl(PR_SET_PDEATHSIG, SIGTERM); }
 
 } // namespace
 
@@ -78,6 +85,7 @@ bool PulseServer::start()
     writeFile(scriptPath, script.toUtf8());
 
     server_.setProcessEnvironment(environment());
+    server_.setChildProcessModifier(endWithParent);
     server_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     server_.setStandardOutputFile(QProcess::nullDevice());
     // As root, pulseaudio warns and runs on; -n loads nothing but our script.
@@ -157,6 +165,7 @@ bool PulseServer::startRecording()
     if (!running())
         return false;
     recorder_.setProcessEnvironment(environment());
+    recorder_.setChildProcessModifier(endWithParent);
     recorder_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     recorder_.setStandardOutputFile(dir_.filePath(QStringLiteral("recording.raw")),
                                     QIODevice::Truncate);
