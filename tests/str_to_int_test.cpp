@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string_view>
 
 namespace tonkel {
@@ -15,6 +16,11 @@ struct Conversion {
     std::u16string_view text;
     std::optional<std::int32_t> value; // none: the text raises the error
 };
+
+void PrintTo(const Conversion& c, std::ostream* os)
+{
+    *os << '"' << QString::fromUtf16(c.text.data(), c.text.size()).toStdString() << '"';
+}
 
 class StrToIntTest : public ::testing::TestWithParam<Conversion> {};
 
