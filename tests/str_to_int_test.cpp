@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iomanip>
 #include <optional>
 #include <ostream>
 #include <string_view>
@@ -19,7 +20,16 @@ struct Conversion {
 
 void PrintTo(const Conversion& c, std::ostream* os)
 {
-    *os << '"' << QString::fromUtf16(c.text.data(), c.text.size()).toStdString() << '"';
+    // Printable ASCII as it is, everything else escaped, so that test names
+    // stay plain.
+    *os << '"';
+    for (const char16_t u : c.text) {
+        if (u >= 0x21 && u < 0x7F && u != '"' && u != '\\')
+            *os << static_cast<char>(u);
+        else
+            *os << "\\u" << std::hex << std::setw(4) << std::setfill('0') << static_cast<int>(u) << std::dec;
+    }
+    *os << '"';
 }
 
 class StrToIntTest : public ::testing::TestWithParam<Conversion> {};
