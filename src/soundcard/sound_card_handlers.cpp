@@ -27,7 +27,8 @@ void TForm1::Timer5Timer()
     if (slot == 8) {
         CurrentFreq = Pattern.SlotFreq[8];
         // A negative RepeatCount lets the passes count on for ever.
-        Pattern.CycleCounter = static_cast<std::int32_t>(static_cast<std::uint32_t>(Pattern.CycleCounter) + 1u);
+        Pattern.CycleCounter =
+            static_cast<std::int32_t>(static_cast<std::uint32_t>(Pattern.CycleCounter) + 1u);
         Pattern.SlotCounter = 0;
     }
     if (Pattern.CycleCounter == Pattern.RepeatCount) {
