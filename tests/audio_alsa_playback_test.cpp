@@ -4,6 +4,7 @@
 #include "platform/toolkit/application.h"
 #include "platform/toolkit/qt_clock.h"
 #include "soundcard/sine_synth.h"
+#include "support/event_loop.h"
 #include "support/form_fixture.h"
 #include "support/pulse_server.h"
 
@@ -25,26 +26,6 @@ namespace tonkel::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-// Runs the event loop until `done` holds; false after `timeoutMs`.
-template <typename Pred>
-bool runUntil(Pred done, int timeoutMs = 10000)
-{
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    }
-    return true;
-}
-
-void runFor(std::chrono::milliseconds ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 // Where the recording leaves the stream: `recorded` frames that are not in
 // it (the silence of a pause or a gap), after which the stream goes on
