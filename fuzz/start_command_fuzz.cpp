@@ -2,6 +2,7 @@
 #include "reference_integer.h"
 
 #include "support/form_fixture.h"
+#include "support/hint_messages.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -28,32 +29,14 @@ using tonkel::fuzz::failure;
 using tonkel::fuzz::shown;
 using tonkel::test::FormFixture;
 using tonkel::test::RecordingDialogs;
+using tonkel::test::RefusalOfC;
+using tonkel::test::SlotMessages;
+using tonkel::test::ToneMessages;
 
 namespace {
 
 const QString Hint = QStringLiteral("Hinweis");
 const QString NoTimer = QStringLiteral("Nicht genügend Timer verfügbar");
-
-// The messages of the checks in the order they may appear; the three tone
-// messages share the last place.
-const QString RefusalOfC = QStringLiteral(
-    "\"C\" darf nicht verwendet werden, da die RE429/RE329 nur zwei unterschiedliche Töne "
-    "unterstützen!");
-const std::array<QString, 8> SlotMessages = {
-    QStringLiteral("Der erste eingegebene Ton im Muster ist ungültig!"),
-    QStringLiteral("Der zweite eingegebene Ton im Muster ist ungültig!"),
-    QStringLiteral("Der dritte eingegebene Ton im Muster ist ungültig!"),
-    QStringLiteral("Der vierte eingegebene Ton im Muster ist ungültig!"),
-    QStringLiteral("Der fünfte eingegebene Ton im Muster ist ungültig!"),
-    QStringLiteral("Der sechste eingegebene Ton im Muster ist ungültig!"),
-    QStringLiteral("Der siebte eingegebene Ton im Muster ist ungültig!"),
-    QStringLiteral("Der achte eingegebene Ton im Muster ist ungültig!"),
-};
-const std::array<QString, 3> ToneMessages = {
-    QStringLiteral("Die Tonfrequenz A ist ungültig!"),
-    QStringLiteral("Die Tonfrequenz B ist ungültig!"),
-    QStringLiteral("Die Tonfrequenz C ist ungültig!"),
-};
 
 // Place of a message in the table (1 to 10), or 0 if it is none of them.
 int placeInTable(const QString& text)

@@ -1,4 +1,5 @@
 #include "support/form_fixture.h"
+#include "support/hint_messages.h"
 
 #include <QLineEdit>
 
@@ -11,23 +12,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const QString Refusal = QStringLiteral(
-    "\"C\" darf nicht verwendet werden, da die RE429/RE329 nur zwei unterschiedliche Töne "
-    "unterstützen!");
-const QString SlotMessage[9] = {
-    {},
-    QStringLiteral("Der erste eingegebene Ton im Muster ist ungültig!"),
-    QStringLiteral("Der zweite eingegebene Ton im Muster ist ungültig!"),
-    QStringLiteral("Der dritte eingegebene Ton im Muster ist ungültig!"),
-    QStringLiteral("Der vierte eingegebene Ton im Muster ist ungültig!"),
-    QStringLiteral("Der fünfte eingegebene Ton im Muster ist ungültig!"),
-    QStringLiteral("Der sechste eingegebene Ton im Muster ist ungültig!"),
-    QStringLiteral("Der siebte eingegebene Ton im Muster ist ungültig!"),
-    QStringLiteral("Der achte eingegebene Ton im Muster ist ungültig!"),
-};
-const QString ToneA = QStringLiteral("Die Tonfrequenz A ist ungültig!");
-const QString ToneB = QStringLiteral("Die Tonfrequenz B ist ungültig!");
-const QString ToneC = QStringLiteral("Die Tonfrequenz C ist ungültig!");
+const QString& Refusal = RefusalOfC;
+const QString& ToneA = ToneMessages[0];
+const QString& ToneB = ToneMessages[1];
+const QString& ToneC = ToneMessages[2];
 
 std::array<std::int32_t, 8> slotFreqs(const TForm1& form)
 {
@@ -135,18 +123,18 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, StartMessagesTest,
     ::testing::Values(
         MessageCase{"ShortPattern", false, none, none, none, none, "ABC",
-                    {SlotMessage[4], SlotMessage[5], SlotMessage[6], SlotMessage[7], SlotMessage[8]}},
+                    {SlotMessages[3], SlotMessages[4], SlotMessages[5], SlotMessages[6], SlotMessages[7]}},
         MessageCase{"EmptyPattern", false, none, none, none, none, "",
-                    {SlotMessage[1], SlotMessage[2], SlotMessage[3], SlotMessage[4], SlotMessage[5],
-                     SlotMessage[6], SlotMessage[7], SlotMessage[8]}},
-        MessageCase{"SpaceAsThird", false, none, none, none, none, "AB BAABB", {SlotMessage[3]}},
-        MessageCase{"DigitAsThird", false, none, none, none, none, "AB1BAABB", {SlotMessage[3]}},
-        MessageCase{"OtherLetterAsThird", false, none, none, none, none, "ABDBAABB", {SlotMessage[3]}},
+                    {SlotMessages[0], SlotMessages[1], SlotMessages[2], SlotMessages[3], SlotMessages[4],
+                     SlotMessages[5], SlotMessages[6], SlotMessages[7]}},
+        MessageCase{"SpaceAsThird", false, none, none, none, none, "AB BAABB", {SlotMessages[2]}},
+        MessageCase{"DigitAsThird", false, none, none, none, none, "AB1BAABB", {SlotMessages[2]}},
+        MessageCase{"OtherLetterAsThird", false, none, none, none, none, "ABDBAABB", {SlotMessages[2]}},
         MessageCase{"LowerCaseArrivesAsCapitals", false, none, none, none, none, "abcabc__", {}},
         MessageCase{"NonLatinCharacter", false, none, none, none, none, "AÄ€😀ABCA",
-                    {SlotMessage[2], SlotMessage[3], SlotMessage[4]}},
+                    {SlotMessages[1], SlotMessages[2], SlotMessages[3]}},
         MessageCase{"ControlCharacter", false, none, none, none, none, QStringLiteral("A\tB\nC__A"),
-                    {SlotMessage[2], SlotMessage[4]}},
+                    {SlotMessages[1], SlotMessages[3]}},
         MessageCase{"CharactersAfterTheEighthAreNotRead", false, none, none, none, none,
                     "ABCABC__xyz", {}},
         MessageCase{"TwoToneRefusesCButTakesItsValue", true, none, none, none, none, "AACCAABB",
@@ -158,12 +146,12 @@ INSTANTIATE_TEST_SUITE_P(
                     {ToneC}},
         MessageCase{"BOverridesA", false, "100", "6000", none, none, none, {ToneB}},
         MessageCase{"ToneOf123LooksUnset", false, "123", none, none, none, none,
-                    {SlotMessage[1], SlotMessage[4], ToneA}},
+                    {SlotMessages[0], SlotMessages[3], ToneA}},
         MessageCase{"HiddenCIsStillChecked", true, none, none, "6000", none, none, {ToneC}},
         MessageCase{"NegativeAndZeroDurationsAreAccepted", false, none, none, none, "-3", none, {}},
         MessageCase{"TenBoxesAtMost", true, none, none, "123", none, "CCCCCCCC",
-                    {Refusal, SlotMessage[1], SlotMessage[2], SlotMessage[3], SlotMessage[4],
-                     SlotMessage[5], SlotMessage[6], SlotMessage[7], SlotMessage[8], ToneC}}),
+                    {Refusal, SlotMessages[0], SlotMessages[1], SlotMessages[2], SlotMessages[3],
+                     SlotMessages[4], SlotMessages[5], SlotMessages[6], SlotMessages[7], ToneC}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Which frequency message, by the range of each tone.
@@ -329,8 +317,8 @@ TEST_F(StartTest, AnyTextInAnyEntryEndsInMessagesOrTheConversionError)
                           QStringLiteral("'%1' ist kein gültiger Integerwert.").arg(text));
             } else {
                 for (const auto& box : f.dialogs.shown)
-                    EXPECT_TRUE(std::find(std::begin(SlotMessage), std::end(SlotMessage), box.text) !=
-                                std::end(SlotMessage))
+                    EXPECT_TRUE(std::find(SlotMessages.begin(), SlotMessages.end(), box.text) !=
+                                SlotMessages.end())
                         << box.text.toStdString();
             }
         }
