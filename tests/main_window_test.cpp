@@ -1,4 +1,5 @@
 #include "app/program_icon.h"
+#include "support/event_loop.h"
 #include "support/form_fixture.h"
 
 #include <QAction>
@@ -276,6 +277,35 @@ TEST_F(MainWindowTest, EnterInAnEntryDoesNotPressStart)
     EXPECT_TRUE(form.Pattern.PatternText.isEmpty());
 }
 
+struct ButtonKey {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+};
+
+void PrintTo(const ButtonKey& k, std::ostream* os) { *os << k.name; }
+
+class StartKeyTest : public MainWindowTest, public ::testing::WithParamInterface<ButtonKey> {};
+
+TEST_P(StartKeyTest, KeyOnTheFocusedStartRunsTheStartCommand)
+{
+    form.show();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    form.Button2->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), GetParam().key, GetParam().modifiers);
+    EXPECT_EQ(form.Pattern.PatternText, "ABCABC__");
+    EXPECT_EQ(form.Pattern.RepeatCount, 5);
+    EXPECT_TRUE(form.Timer5.Enabled());
+    EXPECT_TRUE(f.dialogs.shown.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, StartKeyTest,
+                         ::testing::Values(ButtonKey{"Return", Qt::Key_Return, Qt::NoModifier},
+                                           ButtonKey{"KeypadEnter", Qt::Key_Enter, Qt::KeypadModifier},
+                                           ButtonKey{"Space", Qt::Key_Space, Qt::NoModifier}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(MainWindowTest, PatternEntryTakesCapitalsAndAtMostEightCharacters)
 {
     QLineEdit& entry = *form.AAABBBCC;
@@ -414,6 +444,56 @@ TEST_F(InfoDialogTest, ReopensWhereItWasClosed)
     openInfo([&] { reopenedAt = f.info.pos(); });
     EXPECT_EQ(reopenedAt, movedTo);
 }
+
+struct InfoKey {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    bool closes;
+};
+
+void PrintTo(const InfoKey& k, std::ostream* os) { *os << k.name; }
+
+class InfoDialogKeyTest : public InfoDialogTest, public ::testing::WithParamInterface<InfoKey> {};
+
+// With the focus on "&Schließen", the dialog's only control: keys that
+// press it close the dialog, every other leaves it open.
+TEST_P(InfoDialogKeyTest, KeyClosesTheDialogOnlyByItsButton)
+{
+    const InfoKey& k = GetParam();
+    bool pressed = false;
+    bool closed = false;
+    openInfo([&] {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&f.info));
+        ASSERT_EQ(QApplication::focusWidget(), f.info.BitBtn1);
+        QTest::keyClick(f.info.BitBtn1, k.key, k.modifiers);
+        pressed = true;
+        if (k.closes) {
+            // Alt+letter is Qt's own shortcut, which clicks a moment later.
+            closed = runUntil([&] { return !f.info.isVisible(); }, 5000);
+        } else {
+            QCoreApplication::processEvents();
+            closed = !f.info.isVisible();
+            EXPECT_EQ(QApplication::focusWidget(), f.info.BitBtn1);
+        }
+    });
+    EXPECT_TRUE(pressed);
+    EXPECT_EQ(closed, k.closes);
+    EXPECT_FALSE(f.info.isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, InfoDialogKeyTest,
+    ::testing::Values(InfoKey{"Return", Qt::Key_Return, Qt::NoModifier, true},
+                      InfoKey{"KeypadEnter", Qt::Key_Enter, Qt::KeypadModifier, true},
+                      InfoKey{"Space", Qt::Key_Space, Qt::NoModifier, true},
+                      InfoKey{"AccessKey", Qt::Key_S, Qt::NoModifier, true},
+                      InfoKey{"CapitalAccessKey", Qt::Key_S, Qt::ShiftModifier, true},
+                      InfoKey{"AltAccessKey", Qt::Key_S, Qt::AltModifier, true},
+                      InfoKey{"Escape", Qt::Key_Escape, Qt::NoModifier, false},
+                      InfoKey{"OtherLetter", Qt::Key_X, Qt::NoModifier, false},
+                      InfoKey{"CtrlAccessKey", Qt::Key_S, Qt::ControlModifier, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace tonkel::test

@@ -4,6 +4,7 @@
 #include "app/tfrminfo.h"
 #include "app/pattern_entry_validator.h"
 #include "app/ui_font.h"
+#include "platform/toolkit/form_keyboard.h"
 #include "platform/toolkit/forms.h"
 #include "platform/toolkit/application.h"
 #include "platform/toolkit/clock.h"
@@ -99,6 +100,7 @@ TForm1::TForm1(FormEnvironment environment, Tfrminfo& frminfo)
     buildControls();
     bindEvents();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+    installFormKeyboard(*this);
 }
 
 TForm1::~TForm1() = default;

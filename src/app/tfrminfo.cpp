@@ -2,6 +2,7 @@
 
 #include "app/program_icon.h"
 #include "app/ui_font.h"
+#include "platform/toolkit/form_keyboard.h"
 #include "platform/toolkit/forms.h"
 
 #include <QLabel>
@@ -62,6 +63,7 @@ Tfrminfo::Tfrminfo(QWidget* parent) : QDialog(parent)
     BitBtn1->setAutoDefault(false);
     BitBtn1->setDefault(false);
     connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
+    installFormKeyboard(*this);
 }
 
 void Tfrminfo::ShowModal() { exec(); }
