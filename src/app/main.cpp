@@ -1,3 +1,4 @@
+#include "app/program_application.h"
 #include "app/tform1.h"
 #include "app/tfrminfo.h"
 #include "platform/audio/alsa_audio_out.h"
@@ -11,11 +12,7 @@
 
 int main(int argc, char* argv[])
 {
-    QApplication qtApplication(argc, argv);
-    // The program ends only through "Beenden" or the close of its window.
-    QApplication::setQuitOnLastWindowClosed(false);
-    // Lets a Wayland desktop match the window to its menu entry and icon.
-    QGuiApplication::setDesktopFileName(QStringLiteral("org.tonkel.Tonkel"));
+    const tonkel::ProgramApplication qtApplication(argc, argv);
 
     tonkel::QtDialogs dialogs;
     // exit(), not quit(): quit() would first ask every window to close.

@@ -1,0 +1,87 @@
+#include "app/program_application.h"
+#include "support/form_fixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenuBar>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QTemporaryFile>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+namespace tonkel::test {
+namespace {
+
+struct QtOption {
+    std::vector<QByteArray> words;
+    // Holds when the option did nothing.
+    std::function<bool(TForm1&)> ignored;
+};
+
+// Started from a terminal with Qt's own options and a word of its own, the
+// program looks and runs as without them; the environment still picks the
+// display.
+TEST(CommandLineTest, ArgumentsChangeNothing)
+{
+    QTemporaryFile styleSheet;
+    ASSERT_TRUE(styleSheet.open());
+    styleSheet.write("QMenuBar { font-size: 40px; }");
+    styleSheet.close();
+    const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
+    ASSERT_NE(platform, "minimal");
+
+    const QtOption options[] = {
+        {{"-reverse"},
+         [](TForm1& form) {
+             const QMenuBar& bar = *form.menuBar();
+             const QList<QAction*> menus = bar.actions();
+             return QGuiApplication::layoutDirection() == Qt::LeftToRight &&
+                    !form.isRightToLeft() &&
+                    bar.actionGeometry(menus.first()).x() < bar.actionGeometry(menus.last()).x();
+         }},
+        // A style sheet would hide the style's name; it has a check of its own.
+        {{"-style", "windows"},
+         [](TForm1& form) {
+             return QStyleFactory::keys().contains("Windows") &&
+                    form.style()->name().compare("windows", Qt::CaseInsensitive) != 0;
+         }},
+        {{"-platform", "minimal"},
+         [&](TForm1&) { return QGuiApplication::platformName() == platform; }},
+        {{"-stylesheet", styleSheet.fileName().toLocal8Bit()},
+         [](TForm1& form) { return qApp->styleSheet().isEmpty() && form.menuBar()->font().pixelSize() != 40; }},
+        {{"Beenden"}, [](TForm1&) { return QCoreApplication::arguments().size() == 1; }},
+    };
+
+    std::vector<QByteArray> words = {"tonkel"};
+    for (const QtOption& option : options)
+        words.insert(words.end(), option.words.begin(), option.words.end());
+    std::vector<char*> argv;
+    for (QByteArray& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    const ProgramApplication application(static_cast<int>(words.size()), argv.data());
+    FormFixture f;
+    f.form->show();
+    QCoreApplication::processEvents();
+    for (const QtOption& option : options)
+        EXPECT_TRUE(option.ignored(*f.form)) << option.words.front().constData();
+    EXPECT_EQ(QCoreApplication::arguments(), QStringList({"tonkel"}));
+}
+
+} // namespace
+} // namespace tonkel::test
+
+// This test makes the program's own application object, so it has no
+// QApplication of the test support's.
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
