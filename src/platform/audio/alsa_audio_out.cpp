@@ -1,5 +1,7 @@
 #include "platform/audio/alsa_audio_out.h"
 
+#include "platform/audio/quiet_alsa.h"
+
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -52,6 +54,8 @@ bool AlsaAudioOut::openDevice(QString& error)
         error = alsaError(-EINVAL);
         return false;
     }
+    // The caller shows the reason; the library's own lines would be a log.
+    const QuietAlsa quiet;
     int err = snd_pcm_open(&pcm_, pcmName_.c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK);
     if (err < 0) {
         pcm_ = nullptr;

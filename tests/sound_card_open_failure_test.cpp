@@ -1,0 +1,149 @@
+#include "app/tform1.h"
+#include "app/tfrminfo.h"
+#include "platform/audio/alsa_audio_out.h"
+#include "support/form_fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <alsa/asoundlib.h>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ostream>
+
+#include <unistd.h>
+
+namespace tonkel::test {
+namespace {
+
+// What this process writes to its standard error (fd 2, as alsa-lib and
+// every other library write it) from construction until finish().
+class StderrCapture {
+public:
+    StderrCapture()
+    {
+        std::fflush(stderr);
+        saved_ = dup(STDERR_FILENO);
+        file_ = std::tmpfile();
+        if (saved_ >= 0 && file_)
+            dup2(fileno(file_), STDERR_FILENO);
+    }
+    ~StderrCapture() { finish(); }
+    StderrCapture(const StderrCapture&) = delete;
+    StderrCapture& operator=(const StderrCapture&) = delete;
+
+    bool capturing() const { return saved_ >= 0 && file_; }
+
+    QByteArray finish()
+    {
+        QByteArray text;
+        if (saved_ < 0)
+            return text;
+        std::fflush(stderr);
+        dup2(saved_, STDERR_FILENO);
+        close(saved_);
+        saved_ = -1;
+        if (file_) {
+            std::rewind(file_);
+            char chunk[4096];
+            std::size_t n;
+            while ((n = std::fread(chunk, 1, sizeof chunk, file_)) > 0)
+                text.append(chunk, static_cast<qsizetype>(n));
+            std::fclose(file_);
+            file_ = nullptr;
+        }
+        return text;
+    }
+
+private:
+    int saved_ = -1;
+    std::FILE* file_ = nullptr;
+};
+
+// Sets an environment variable until the end of the scope.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const QByteArray& value)
+        : name_(name), had_(qEnvironmentVariableIsSet(name)), previous_(qgetenv(name))
+    {
+        qputenv(name, value);
+    }
+    ~ScopedEnv()
+    {
+        if (had_)
+            qputenv(name_, previous_);
+        else
+            qunsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    bool had_;
+    QByteArray previous_;
+};
+
+struct Failure {
+    const char* name;
+    // The user's ALSA configuration: where "default" goes.
+    const char* asoundrc;
+    int error; // what ALSA gives as the reason
+};
+
+void PrintTo(const Failure& f, std::ostream* os) { *os << f.name; }
+
+class SoundCardOpenFailureTest : public ::testing::TestWithParam<Failure> {};
+
+// The stream cannot be opened at launch: the one box gives ALSA's reason,
+// and nothing is written to the terminal.
+TEST_P(SoundCardOpenFailureTest, OneBoxWithTheReasonAndNothingPrinted)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    QFile asoundrc(home.filePath(".asoundrc"));
+    ASSERT_TRUE(asoundrc.open(QIODevice::WriteOnly));
+    asoundrc.write(GetParam().asoundrc);
+    asoundrc.close();
+    const ScopedEnv homeEnv("HOME", home.path().toLocal8Bit());
+    const ScopedEnv configEnv("XDG_CONFIG_HOME", home.filePath("config").toLocal8Bit());
+    // A server address where none listens.
+    const ScopedEnv pulseEnv("PULSE_SERVER", "unix:" + home.filePath("no-server/native").toLocal8Bit());
+    // ALSA reads its configuration once per process; make it read ours.
+    snd_config_update_free_global();
+
+    VirtualClock clock;
+    RecordingDialogs dialogs;
+    Application app{dialogs};
+    RecordingBeeper beeper{clock};
+    RecordingPorts ports;
+    Tfrminfo info;
+    TForm1 form({app, clock, std::make_unique<AlsaAudioOut>(), beeper, ports}, info);
+    const snd_lib_error_handler_t handlerBefore = snd_lib_error;
+
+    StderrCapture capture;
+    ASSERT_TRUE(capture.capturing());
+    clock.advance(std::chrono::milliseconds(10)); // Timer1 opens the stream
+    const QByteArray printed = capture.finish();
+    snd_config_update_free_global();
+
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].text,
+              "Audio Out failed because: \r" + QString::fromLocal8Bit(std::strerror(GetParam().error)));
+    EXPECT_EQ(printed.toStdString(), "");
+    // The library speaks again once the stream has been tried.
+    EXPECT_EQ(snd_lib_error, handlerBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    NoStream, SoundCardOpenFailureTest,
+    ::testing::Values(Failure{"SoundServerNotThere",
+                              "pcm.!default { type pulse }\nctl.!default { type pulse }\n",
+                              ECONNREFUSED},
+                      Failure{"NoSuchCard", "pcm.!default \"hw:31\"\n", ENOENT}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace tonkel::test
