@@ -7,6 +7,8 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <dlfcn.h>
+
 namespace tonkel::test {
 namespace {
 
@@ -196,6 +198,12 @@ bool PipeWireServer::start()
     writeFile(path("config/wireplumber/bluetooth.lua.d/51-tonkel-test.lua"),
               "bluez_monitor.enabled = false\n");
     const QString plugins = alsaPluginDir();
+    // ALSA unloads the plugin, and with it libpipewire, when the last stream
+    // closes. Kept loaded, what libpipewire keeps for good until the process
+    // ends is still known to the leak checker as libpipewire's.
+    static void* const keptLoaded =
+        dlopen(QFile::encodeName(plugins + QLatin1Char('/') + PluginFile).constData(), RTLD_NOW | RTLD_NODELETE);
+    Q_UNUSED(keptLoaded);
     writeFile(path("home/.asoundrc"),
               QStringLiteral("pcm_type.pipewire { lib \"%1/libasound_module_pcm_pipewire.so\" }\n"
                              "ctl_type.pipewire { lib \"%1/libasound_module_ctl_pipewire.so\" }\n"
