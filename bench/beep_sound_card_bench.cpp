@@ -1,0 +1,111 @@
+// The sound-card Beep stand-in on the real clock, recorded from a sound
+// server of the bench's own: how the tones of a playback join (silence
+// between them, counted in samples of the recording), how long each tone
+// and each pass lasts, how long the Beep loop takes, and how long after the
+// last Beep has returned the stream has played out and closed. Run it
+// through bench/run-beep.
+//
+//   beep_sound_card_bench [playbacks = 10] [passes = 2]
+
+#include "platform/beep_sound_card.h"
+#include "support/pulse_server.h"
+#include "support/tone_track.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+namespace tonkel {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using test::ToneStep;
+
+constexpr int Rate = 48000;
+
+double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+int run(int playbacks, int passes)
+{
+    test::PulseServer server({Rate, QStringLiteral("s16le"), 1, QStringLiteral("beep_bench")});
+    if (!server.start()) {
+        std::fprintf(stderr, "no server: %s\n", qPrintable(server.error()));
+        return 1;
+    }
+    // "ABCABC__" with the default tones, as the Beep loop plays it.
+    const std::vector<ToneStep> pass = {{800, 125},  {1010, 125}, {1200, 125}, {800, 125},
+                                        {1010, 125}, {1200, 125}, {20000, 250}};
+    std::vector<ToneStep> steps;
+    for (int p = 0; p < passes; ++p)
+        steps.insert(steps.end(), pass.begin(), pass.end());
+
+    std::printf("server: PulseAudio, null sink at %d Hz\n", Rate);
+    std::printf("%-4s %8s %10s %12s %14s %16s %12s %8s\n", "run", "seams", "max seam", "tone error",
+                "pass (ms)", "loop (ms)", "closed after", "slowest");
+    int hangs = 0;
+    BeepSoundCard beep;
+    for (int r = 1; r <= playbacks; ++r) {
+        if (!server.startRecording()) {
+            std::fprintf(stderr, "recording did not start\n");
+            return 1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const auto begin = Clock::now();
+        double slowest = 0; // a call's time beyond its tone's
+        for (const ToneStep& step : steps) {
+            const auto before = Clock::now();
+            beep.sound(step.frequencyHz, step.durationMs);
+            slowest = std::max(slowest, ms(Clock::now() - before) - step.durationMs);
+        }
+        const auto returned = Clock::now();
+        QCoreApplication::processEvents();
+        const bool closed = beep.waitUntilClosed(std::chrono::seconds(5));
+        const auto closedAt = Clock::now();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const std::vector<std::int16_t> recording = server.stopRecordingS16();
+        if (slowest > 1000 || !closed)
+            ++hangs;
+
+        const test::ToneTrack track = test::trackTones(
+            recording, steps, {Rate, BeepSoundCard::Amplitude, BeepSoundCard::FadeFrames});
+        std::size_t seams = 0, maxSeam = 0, toneError = 0;
+        for (const test::TrackedTone& tone : track.tones) {
+            seams += tone.seamBefore > 0;
+            maxSeam = std::max(maxSeam, tone.seamBefore);
+            toneError = std::max(toneError, tone.expected - std::min(tone.expected, tone.matched));
+        }
+        char passes_[64] = "-";
+        if (track.allFound() && passes > 1) {
+            double shortest = 1e9, longest = 0;
+            for (std::size_t k = pass.size(); k < track.tones.size(); k += pass.size()) {
+                const double len =
+                    1000.0 * static_cast<double>(track.tones[k].begin - track.tones[k - pass.size()].begin) / Rate;
+                shortest = std::min(shortest, len);
+                longest = std::max(longest, len);
+            }
+            std::snprintf(passes_, sizeof passes_, "%.2f-%.2f", shortest, longest);
+        }
+        std::printf("%-4d %8zu %10zu %12s %14s %16.1f %12.1f %8.1f\n", r, seams, maxSeam,
+                    track.allFound() ? std::to_string(toneError).c_str() : "lost", passes_,
+                    ms(returned - begin), ms(closedAt - returned), slowest);
+    }
+    std::printf("hangs (a call over its tone by 1 s, or no close): %d of %d playbacks\n", hangs,
+                playbacks);
+    return 0;
+}
+
+} // namespace
+} // namespace tonkel
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int playbacks = argc > 1 ? std::atoi(argv[1]) : 10;
+    const int passes = argc > 2 ? std::atoi(argv[2]) : 2;
+    return tonkel::run(playbacks, passes);
+}
