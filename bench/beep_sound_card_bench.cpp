@@ -45,8 +45,8 @@ int run(int playbacks, int passes)
         steps.insert(steps.end(), pass.begin(), pass.end());
 
     std::printf("server: PulseAudio, null sink at %d Hz\n", Rate);
-    std::printf("%-4s %8s %10s %12s %14s %16s %12s %8s\n", "run", "seams", "max seam", "tone error",
-                "pass (ms)", "loop (ms)", "closed after", "slowest");
+    std::printf("%-4s %6s %9s %11s %10s %10s %16s %10s %13s %8s\n", "run", "seams", "max seam",
+                "tone error", "not sine", "disturbed", "pass (ms)", "loop (ms)", "closed after", "slowest");
     int hangs = 0;
     BeepSoundCard beep;
     for (int r = 1; r <= playbacks; ++r) {
@@ -73,13 +73,24 @@ int run(int playbacks, int passes)
 
         const test::ToneTrack track = test::trackTones(
             recording, steps, {Rate, BeepSoundCard::Amplitude, BeepSoundCard::FadeFrames});
-        std::size_t seams = 0, maxSeam = 0, toneError = 0;
+        std::size_t seams = 0, maxSeam = 0, toneError = 0, mismatched = 0;
         for (const test::TrackedTone& tone : track.tones) {
-            seams += tone.seamBefore > 0;
-            maxSeam = std::max(maxSeam, tone.seamBefore);
-            toneError = std::max(toneError, tone.expected - std::min(tone.expected, tone.matched));
+            const std::size_t silence = tone.seamBefore + tone.gapsInside;
+            seams += silence > 0;
+            maxSeam = std::max(maxSeam, silence);
+            toneError = std::max(toneError, tone.length > tone.expected ? tone.length - tone.expected
+                                                                        : tone.expected - tone.length);
+            mismatched += tone.mismatched;
         }
-        char passes_[64] = "-";
+        for (std::size_t k = 0; k < track.tones.size(); ++k) {
+            const test::TrackedTone& tone = track.tones[k];
+            if (!tone.found || tone.seamBefore > 0 || tone.gapsInside > 0 || tone.mismatched > 0)
+                std::printf("     tone %zu (%u Hz): %s, seam before %zu, gaps inside %zu, "
+                            "%zu samples not the expected ones\n",
+                            k, steps[k].frequencyHz, tone.found ? "found" : "not found",
+                            tone.seamBefore, tone.gapsInside, tone.mismatched);
+        }
+        char passLengths[64] = "-";
         if (track.allFound() && passes > 1) {
             double shortest = 1e9, longest = 0;
             for (std::size_t k = pass.size(); k < track.tones.size(); k += pass.size()) {
@@ -88,12 +99,11 @@ int run(int playbacks, int passes)
                 shortest = std::min(shortest, len);
                 longest = std::max(longest, len);
             }
-            std::snprintf(passes_, sizeof passes_, "%.2f-%.2f", shortest, longest);
+            std::snprintf(passLengths, sizeof passLengths, "%.2f-%.2f", shortest, longest);
         }
-        std::printf("%-4d %8zu %10zu %12s %14s %16.1f %12.1f %8.1f\n", r, seams, maxSeam,
-                    track.allFound() ? std::to_string(toneError).c_str() : "lost", passes_,
-                    ms(returned - begin), ms(closedAt - returned), slowest);
-    }
+        std::printf("%-4d %6zu %9zu %11zu %10zu %10zu %16s %10.1f %13.1f %8.1f\n", r, seams, maxSeam,
+                    toneError, mismatched, track.disturbed(), passLengths, ms(returned - begin),
+                    ms(closedAt - returned), slowest);    }
     std::printf("hangs (a call over its tone by 1 s, or no close): %d of %d playbacks\n", hangs,
                 playbacks);
     return 0;

@@ -101,7 +101,9 @@ TEST_P(BeepSoundCardTest, TheRecordingHoldsTheToneAtItsFrequencyForItsDuration)
         recording, steps, {Rate, BeepSoundCard::Amplitude, BeepSoundCard::FadeFrames});
     ASSERT_TRUE(track.allFound()) << "nothing was heard";
     const test::TrackedTone& tone = track.tones.front();
-    EXPECT_EQ(tone.matched, tone.expected);
+    EXPECT_EQ(tone.mismatched, 0u);
+    EXPECT_EQ(tone.gapsInside, 0u);
+    EXPECT_EQ(tone.length, tone.expected);
     EXPECT_EQ(track.loudAfterEnd, 0u);
 
     // Leave out the fade: in between the tone is that one sine at its level.
@@ -188,15 +190,15 @@ TEST_P(BeepPlaybackTest, TonesJoinWithoutSeamAtTheirLengthsAndTheStreamEndsFaded
     ASSERT_FALSE(track.tones.empty());
     for (std::size_t k = 0; k < track.tones.size(); ++k) {
         const test::TrackedTone& tone = track.tones[k];
-        ASSERT_TRUE(tone.found) << "tone " << k << " (" << steps[k].frequencyHz << " Hz) not heard"
-                                << " as the sine going on from the tone before it";
-        // Every sample of the tone is the expected one: its length, its
-        // phase where it takes over from the one before, the final fade.
-        EXPECT_NEAR(static_cast<double>(tone.matched), static_cast<double>(tone.expected), OneMs)
-            << "tone " << k;
+        ASSERT_TRUE(tone.found) << "tone " << k << " (" << steps[k].frequencyHz << " Hz) never heard";
+        // Every sample is the expected one: the sine goes on from the tone
+        // before, and the last tone ends in the fade.
+        EXPECT_EQ(tone.mismatched, 0u) << "tone " << k << " (" << steps[k].frequencyHz << " Hz)";
         EXPECT_EQ(tone.seamBefore, 0u) << "silence before tone " << k;
+        EXPECT_EQ(tone.gapsInside, 0u) << "silence inside tone " << k;
+        EXPECT_NEAR(static_cast<double>(tone.length), static_cast<double>(tone.expected), OneMs)
+            << "tone " << k;
     }
-    EXPECT_EQ(track.longestZeroRun, 0u) << "a gap inside the playback";
 
     // A pass is the span from its first tone's start to the next pass's.
     const std::size_t perPass = c.pass.size();
@@ -206,11 +208,12 @@ TEST_P(BeepPlaybackTest, TonesJoinWithoutSeamAtTheirLengthsAndTheStreamEndsFaded
     }
 
     // It ends fading to zero, not cut mid-wave, and nothing sounds after.
-    ASSERT_GE(track.end, BeepSoundCard::FadeFrames);
-    const test::TrackedTone& last = track.tones.back();
-    EXPECT_EQ(last.matched, last.expected) << "the end of the last tone is not the fade";
-    EXPECT_LE(std::abs(recording[track.end - 1]), 1);
+    ASSERT_GT(track.end, 0u);
+    EXPECT_EQ(recording[track.end - 1], 0);
     EXPECT_EQ(track.loudAfterEnd, 0u) << "sound after the last tone";
+    if (track.disturbed() > 0)
+        std::printf("[   NOTE   ] %zu tones disturbed by the server or the recorder\n",
+                    track.disturbed());
 }
 
 INSTANTIATE_TEST_SUITE_P(

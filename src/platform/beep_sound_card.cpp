@@ -239,10 +239,12 @@ void BeepSoundCard::Stream::play(snd_pcm_t* pcm)
 
     for (;;) {
         snd_pcm_sframes_t room = snd_pcm_avail_update(pcm);
+        bool ranDry = false;
         if (room == -EPIPE) {
             // Underrun: the device has played all it had.
             if (snd_pcm_prepare(pcm) < 0)
                 break;
+            ranDry = true;
             room = snd_pcm_avail_update(pcm);
         }
         if (room < 0)
@@ -283,7 +285,7 @@ void BeepSoundCard::Stream::play(snd_pcm_t* pcm)
                         written, static_cast<std::uint64_t>(std::max<snd_pcm_sframes_t>(delay, 0)));
                     played = std::max(played, written - queued);
                 }
-            } else if (state != SND_PCM_STATE_PREPARED) {
+            } else if (ranDry || state != SND_PCM_STATE_PREPARED) {
                 played = written;
             }
             const std::uint64_t queued = written - played;
@@ -319,6 +321,8 @@ void BeepSoundCard::Stream::play(snd_pcm_t* pcm)
             if (result == -EPIPE) {
                 if (snd_pcm_prepare(pcm) < 0)
                     break;
+                const std::lock_guard lock(mutex);
+                played = written;
                 continue;
             }
             if (result != -EAGAIN && result != 0)
