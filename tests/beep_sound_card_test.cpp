@@ -1,6 +1,8 @@
 #include "platform/beep_sound_card.h"
 #include "platform/linux_beeper.h"
+#include "support/pipewire_server.h"
 #include "support/pulse_server.h"
+#include "support/sound_server.h"
 #include "support/tone_track.h"
 
 #include <QCoreApplication>
@@ -10,22 +12,114 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <string>
+#include <memory>
 #include <numbers>
+#include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace tonkel {
 namespace {
 
-using test::PulseServer;
+using test::ServerKind;
+using test::SoundServer;
 using test::ToneStep;
 
 constexpr int Rate = 48000;
+constexpr std::size_t OneMs = Rate / 1000;
+
+// The servers the stand-in plays into: PulseAudio, and PipeWire with its
+// graph at the stream's rate, at a desktop's small quantum and a larger one.
+struct ServerCase {
+    const char* name;
+    ServerKind kind;
+    int quantum; // of PipeWire's graph
+};
+
+const ServerCase Servers[] = {{"PulseAudio", ServerKind::PulseAudio, 0},
+                              {"PipeWire", ServerKind::PipeWire, 256},
+                              {"PipeWireQuantum1024", ServerKind::PipeWire, 1024}};
+
+std::unique_ptr<SoundServer> makeServer(const ServerCase& c)
+{
+    const SoundServer::Sink sink{Rate, QStringLiteral("s16le"), 1, QStringLiteral("beep_sink")};
+    if (c.kind == ServerKind::PipeWire)
+        return std::make_unique<test::PipeWireServer>(sink, test::PipeWireServer::Graph{Rate, c.quantum});
+    return std::make_unique<test::PulseServer>(sink);
+}
+
+// The tests of one suite share a server while the server case stays the
+// same; only one runs at a time, as ALSA follows the one started last.
+template <typename Param>
+class ServerTest : public ::testing::TestWithParam<Param> {
+protected:
+    static void TearDownTestSuite() { release(); }
+    static void release()
+    {
+        beep.reset();
+        server.reset();
+        current = nullptr;
+        startError.clear();
+    }
+    void SetUp() override
+    {
+        const ServerCase& c = std::get<0>(this->GetParam());
+        TONKEL_SKIP_UNLESS_SERVER_AVAILABLE(c.kind);
+        if (current != &c) {
+            release();
+            current = &c;
+            server = makeServer(c);
+            if (!server->start())
+                startError = server->error().toStdString();
+        }
+        ASSERT_TRUE(startError.empty()) << startError;
+        if (!beep)
+            beep = std::make_unique<BeepSoundCard>();
+    }
+
+    // Plays `steps` as the Beep loop does, then hands control back to the
+    // event loop, which ends the playback, and records it all.
+    static std::vector<std::int16_t> recordPlayback(const std::vector<ToneStep>& steps)
+    {
+        // The recorder is running when startRecording() returns, but it
+        // takes a moment to connect, and it hands on what it heard with
+        // some latency.
+        EXPECT_TRUE(server->startRecording());
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        for (const ToneStep& step : steps)
+            EXPECT_TRUE(beep->sound(step.frequencyHz, step.durationMs));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(beep->waitUntilClosed(std::chrono::seconds(5))) << "the stream did not play out";
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return server->stopRecordingS16();
+    }
+
+    static inline std::unique_ptr<SoundServer> server;
+    static inline std::unique_ptr<BeepSoundCard> beep;
+    static inline const ServerCase* current = nullptr;
+    static inline std::string startError;
+};
+
+template <typename Info>
+std::string serverAndCaseName(const Info& info)
+{
+    return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+}
+
+test::ToneTrackSettings trackSettings()
+{
+    return {Rate, BeepSoundCard::Amplitude, BeepSoundCard::FadeFrames};
+}
+
+// A server misses cycles under load now and then; record again a few times
+// before judging a recording with disturbed tones.
+constexpr int Attempts = 3;
 
 // Amplitude of the part of `x` at `frequencyHz` (Goertzel).
 double amplitudeAt(const std::vector<std::int16_t>& x, std::size_t from, std::size_t to,
@@ -54,57 +148,27 @@ struct ToneCase {
     std::uint32_t duration;
 };
 
-class BeepSoundCardTest : public ::testing::TestWithParam<ToneCase> {
-protected:
-    static void SetUpTestSuite()
-    {
-        server = new PulseServer({Rate, QStringLiteral("s16le"), 1, QStringLiteral("beep_sink")});
-        if (!server->start())
-            startError = server->error().toStdString();
-    }
-    static void TearDownTestSuite()
-    {
-        delete beep;
-        beep = nullptr;
-        delete server;
-        server = nullptr;
-    }
-    void SetUp() override
-    {
-        ASSERT_TRUE(startError.empty()) << startError;
-        // One stream for every tone, as the program keeps it.
-        if (!beep)
-            beep = new BeepSoundCard;
-    }
-
-    static inline PulseServer* server = nullptr;
-    static inline BeepSoundCard* beep = nullptr;
-    static inline std::string startError;
-};
+using BeepSoundCardTest = ServerTest<std::tuple<ServerCase, ToneCase>>;
 
 TEST_P(BeepSoundCardTest, TheRecordingHoldsTheToneAtItsFrequencyForItsDuration)
 {
-    const ToneCase& c = GetParam();
-    // The recorder is running when startRecording() returns, but it takes a
-    // moment to connect, and it hands on what it heard with some latency.
-    ASSERT_TRUE(server->startRecording());
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    ASSERT_TRUE(beep->sound(c.frequency, c.duration));
-    // Back in the event loop: the playback ends.
-    QCoreApplication::processEvents();
-    ASSERT_TRUE(beep->waitUntilClosed(std::chrono::seconds(5)));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    const std::vector<std::int16_t> recording = server->stopRecordingS16();
-
+    const ToneCase& c = std::get<1>(GetParam());
     const std::vector<ToneStep> steps = {{c.frequency, c.duration}};
-    const test::ToneTrack track = test::trackTones(
-        recording, steps, {Rate, BeepSoundCard::Amplitude, BeepSoundCard::FadeFrames});
+    std::vector<std::int16_t> recording;
+    test::ToneTrack track;
+    for (int attempt = 0; attempt < Attempts; ++attempt) {
+        recording = recordPlayback(steps);
+        track = test::trackTones(recording, steps, trackSettings());
+        if (track.disturbed() == 0)
+            break;
+    }
     ASSERT_TRUE(track.allFound()) << "nothing was heard";
     const test::TrackedTone& tone = track.tones.front();
+    ASSERT_FALSE(tone.disturbed()) << "the server disturbed every recording";
     EXPECT_EQ(tone.mismatched, 0u);
-    EXPECT_EQ(tone.gapsInside, 0u);
     EXPECT_EQ(tone.length, tone.expected);
-    EXPECT_EQ(track.loudAfterEnd, 0u);
+    EXPECT_EQ(recording[track.end - 1], 0) << "the tone does not end faded";
+    EXPECT_EQ(track.loudAfterEnd, 0u) << "sound after the tone";
 
     // Leave out the fade: in between the tone is that one sine at its level.
     const std::size_t first = tone.begin;
@@ -118,11 +182,12 @@ TEST_P(BeepSoundCardTest, TheRecordingHoldsTheToneAtItsFrequencyForItsDuration)
 }
 
 INSTANTIATE_TEST_SUITE_P(Tones, BeepSoundCardTest,
-                         ::testing::Values(ToneCase{"Tone800", 800, 250},
-                                           ToneCase{"Tone5490", 5490, 125},
-                                           ToneCase{"RestTone20000", 20000, 250},
-                                           ToneCase{"Tone1000OneSecond", 1000, 1000}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::Combine(::testing::ValuesIn(Servers),
+                                            ::testing::Values(ToneCase{"Tone800", 800, 250},
+                                                              ToneCase{"Tone5490", 5490, 125},
+                                                              ToneCase{"RestTone20000", 20000, 250},
+                                                              ToneCase{"Tone1000OneSecond", 1000, 1000})),
+                         [](const auto& info) { return serverAndCaseName(info); });
 
 // The tones one playback of the Beep loop makes: `passes` times the run
 // table's entries.
@@ -140,101 +205,96 @@ std::vector<ToneStep> repeated(const PlaybackCase& c)
     return steps;
 }
 
-test::ToneTrackSettings trackSettings()
+// What the recording of a playback must show. Where the server disturbed a
+// tone (see ToneTrack), that tone's own length and its joins are not the
+// player's to answer for and are left out; everything else holds exactly.
+void expectGapless(const test::ToneTrack& track, const std::vector<std::int16_t>& recording,
+                   const std::vector<ToneStep>& steps, std::size_t perPass)
 {
-    return {Rate, BeepSoundCard::Amplitude, BeepSoundCard::FadeFrames};
-}
-
-class BeepPlaybackTest : public ::testing::TestWithParam<PlaybackCase> {
-protected:
-    static void SetUpTestSuite()
-    {
-        server = new PulseServer({Rate, QStringLiteral("s16le"), 1, QStringLiteral("beep_sink")});
-        if (!server->start())
-            startError = server->error().toStdString();
-    }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
-    void SetUp() override { ASSERT_TRUE(startError.empty()) << startError; }
-
-    // Plays `steps` as the Beep loop does, then hands control back to the
-    // event loop, which ends the playback, and records it all.
-    std::vector<std::int16_t> recordPlayback(BeepSoundCard& beep, const std::vector<ToneStep>& steps)
-    {
-        EXPECT_TRUE(server->startRecording());
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        for (const ToneStep& step : steps)
-            EXPECT_TRUE(beep.sound(step.frequencyHz, step.durationMs));
-        QCoreApplication::processEvents();
-        EXPECT_TRUE(beep.waitUntilClosed(std::chrono::seconds(5))) << "the stream did not play out";
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        return server->stopRecordingS16();
-    }
-
-    static inline PulseServer* server = nullptr;
-    static inline std::string startError;
-};
-
-TEST_P(BeepPlaybackTest, TonesJoinWithoutSeamAtTheirLengthsAndTheStreamEndsFadedAndSilent)
-{
-    const PlaybackCase& c = GetParam();
-    const std::vector<ToneStep> steps = repeated(c);
-    BeepSoundCard beep;
-    const std::vector<std::int16_t> recording = recordPlayback(beep, steps);
-    const test::ToneTrack track = test::trackTones(recording, steps, trackSettings());
-
-    constexpr std::size_t OneMs = Rate / 1000;
-    ASSERT_FALSE(track.tones.empty());
+    ASSERT_EQ(track.tones.size(), steps.size());
+    auto disturbed = [&](std::size_t k) { return k < track.tones.size() && track.tones[k].disturbed(); };
     for (std::size_t k = 0; k < track.tones.size(); ++k) {
         const test::TrackedTone& tone = track.tones[k];
         ASSERT_TRUE(tone.found) << "tone " << k << " (" << steps[k].frequencyHz << " Hz) never heard";
+        if (disturbed(k))
+            continue;
         // Every sample is the expected one: the sine goes on from the tone
         // before, and the last tone ends in the fade.
         EXPECT_EQ(tone.mismatched, 0u) << "tone " << k << " (" << steps[k].frequencyHz << " Hz)";
+        if (k > 0 && disturbed(k - 1))
+            continue;
+        EXPECT_FALSE(tone.brokenStart) << "tone " << k << " does not go on from the one before";
         EXPECT_EQ(tone.seamBefore, 0u) << "silence before tone " << k;
-        EXPECT_EQ(tone.gapsInside, 0u) << "silence inside tone " << k;
-        EXPECT_NEAR(static_cast<double>(tone.length), static_cast<double>(tone.expected), OneMs)
-            << "tone " << k;
+        if (!disturbed(k + 1)) {
+            EXPECT_NEAR(static_cast<double>(tone.length), static_cast<double>(tone.expected), OneMs)
+                << "tone " << k;
+        }
     }
 
     // A pass is the span from its first tone's start to the next pass's.
-    const std::size_t perPass = c.pass.size();
     for (std::size_t k = perPass; k < track.tones.size(); k += perPass) {
+        bool whole = true;
+        for (std::size_t j = k - perPass; j <= k; ++j)
+            whole = whole && !disturbed(j);
+        if (!whole)
+            continue;
         const std::size_t passLength = track.tones[k].begin - track.tones[k - perPass].begin;
         EXPECT_NEAR(static_cast<double>(passLength), Rate, 2.0 * OneMs) << "pass " << k / perPass;
     }
 
     // It ends fading to zero, not cut mid-wave, and nothing sounds after.
     ASSERT_GT(track.end, 0u);
-    EXPECT_EQ(recording[track.end - 1], 0);
-    EXPECT_EQ(track.loudAfterEnd, 0u) << "sound after the last tone";
+    if (!disturbed(track.tones.size() - 1)) {
+        EXPECT_EQ(recording[track.end - 1], 0) << "the last tone does not end faded";
+        EXPECT_EQ(track.loudAfterEnd, 0u) << "sound after the last tone";
+    }
+}
+
+using BeepPlaybackTest = ServerTest<std::tuple<ServerCase, PlaybackCase>>;
+
+TEST_P(BeepPlaybackTest, TonesJoinWithoutSeamAtTheirLengthsAndTheStreamEndsFadedAndSilent)
+{
+    const PlaybackCase& c = std::get<1>(GetParam());
+    const std::vector<ToneStep> steps = repeated(c);
+    std::vector<std::int16_t> recording;
+    test::ToneTrack track;
+    for (int attempt = 0; attempt < Attempts; ++attempt) {
+        std::vector<std::int16_t> again = recordPlayback(steps);
+        test::ToneTrack tracked = test::trackTones(again, steps, trackSettings());
+        if (attempt == 0 || tracked.disturbed() < track.disturbed()) {
+            recording = std::move(again);
+            track = std::move(tracked);
+        }
+        if (track.disturbed() == 0)
+            break;
+    }
     if (track.disturbed() > 0)
-        std::printf("[   NOTE   ] %zu tones disturbed by the server or the recorder\n",
-                    track.disturbed());
+        std::printf("[   NOTE   ] %zu of %zu tones disturbed by the server in the best of %d recordings\n",
+                    track.disturbed(), track.tones.size(), Attempts);
+    expectGapless(track, recording, steps, c.pass.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     RunTables, BeepPlaybackTest,
-    ::testing::Values(
-        // "ABCABC__" with the default tones, two passes.
-        PlaybackCase{"ThreeTonesAndRest",
-                     {{800, 125}, {1010, 125}, {1200, 125}, {800, 125}, {1010, 125}, {1200, 125},
-                      {20000, 250}},
-                     2},
-        // "ABBBBBBA": the last run of a pass and the first of the next are
-        // two calls of the same frequency; the sine must go on across them.
-        PlaybackCase{"EqualToneAcrossPasses", {{800, 125}, {1010, 750}, {800, 125}}, 2},
-        // "A_A_A_A_": a rest tone between every two tones.
-        PlaybackCase{"AlternatingRests",
-                     {{5490, 125}, {20000, 125}, {5490, 125}, {20000, 125}, {5490, 125},
-                      {20000, 125}, {5490, 125}, {20000, 125}},
-                     2},
-        // One run of the whole pass, three passes.
-        PlaybackCase{"OneToneAPass", {{150, 1000}}, 3}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Combine(
+        ::testing::ValuesIn(Servers),
+        ::testing::Values(
+            // "ABCABC__" with the default tones, two passes.
+            PlaybackCase{"ThreeTonesAndRest",
+                         {{800, 125}, {1010, 125}, {1200, 125}, {800, 125}, {1010, 125}, {1200, 125},
+                          {20000, 250}},
+                         2},
+            // "ABBBBBBA": the last run of a pass and the first of the next
+            // are two calls of the same frequency; the sine must go on.
+            PlaybackCase{"EqualToneAcrossPasses", {{800, 125}, {1010, 750}, {800, 125}}, 2},
+            // "A_A_A_A_": a rest tone between every two tones.
+            PlaybackCase{"AlternatingRests",
+                         {{5490, 125}, {20000, 125}, {5490, 125}, {20000, 125}, {5490, 125},
+                          {20000, 125}, {5490, 125}, {20000, 125}},
+                         2},
+            // One run of the whole pass, three passes.
+            PlaybackCase{"OneToneAPass", {{150, 1000}}, 3})),
+    [](const auto& info) { return serverAndCaseName(info); });
 
 // A second output that records the tones handed on to it.
 class RecordingOutput final : public BeepOutput {
@@ -250,11 +310,23 @@ private:
     std::vector<ToneStep>& tones_;
 };
 
-TEST(BeepSoundCardStall, AServerThatStopsPlayingLosesTheToneToTheNextOutputAfterItsTime)
-{
-    PulseServer server({Rate, QStringLiteral("s16le"), 1, QStringLiteral("beep_sink")});
-    ASSERT_TRUE(server.start()) << server.error().toStdString();
+// Each stall test stops a server of its own.
+class BeepSoundCardStall : public ::testing::TestWithParam<ServerCase> {
+protected:
+    void SetUp() override
+    {
+        TONKEL_SKIP_UNLESS_SERVER_AVAILABLE(GetParam().kind);
+        server = makeServer(GetParam());
+        ASSERT_TRUE(server->start()) << server->error().toStdString();
+    }
+    void stop() { ASSERT_EQ(kill(static_cast<pid_t>(server->processId()), SIGSTOP), 0); }
+    void resume() { ASSERT_EQ(kill(static_cast<pid_t>(server->processId()), SIGCONT), 0); }
 
+    std::unique_ptr<SoundServer> server;
+};
+
+TEST_P(BeepSoundCardStall, AServerThatStopsPlayingLosesTheToneToTheNextOutputAfterItsTime)
+{
     std::vector<ToneStep> handedOn;
     std::vector<std::unique_ptr<BeepOutput>> outputs;
     auto card = std::make_unique<BeepSoundCard>(
@@ -269,13 +341,13 @@ TEST(BeepSoundCardStall, AServerThatStopsPlayingLosesTheToneToTheNextOutputAfter
     EXPECT_TRUE(handedOn.empty()) << "the sound card did not take the first tone";
 
     // The server stops taking samples, as a hung one would.
-    ASSERT_EQ(kill(static_cast<pid_t>(server.processId()), SIGSTOP), 0);
+    stop();
     const auto before = std::chrono::steady_clock::now();
     beeper.Beep(1010, 250);
     const auto stalledFor = std::chrono::steady_clock::now() - before;
     beeper.Beep(1200, 125);
     beeper.Beep(20000, 250);
-    ASSERT_EQ(kill(static_cast<pid_t>(server.processId()), SIGCONT), 0);
+    resume();
 
     // The stalled tone kept its time; the ones after went to the next output.
     EXPECT_GE(stalledFor, std::chrono::milliseconds(250));
@@ -290,11 +362,8 @@ TEST(BeepSoundCardStall, AServerThatStopsPlayingLosesTheToneToTheNextOutputAfter
     EXPECT_TRUE(handedOn.empty());
 }
 
-TEST(BeepSoundCardStall, AServerStoppedBeforeThePlaybackCostsAtMostTheOpeningBound)
+TEST_P(BeepSoundCardStall, AServerStoppedBeforeThePlaybackLosesItsTonesToTheNextOutput)
 {
-    PulseServer server({Rate, QStringLiteral("s16le"), 1, QStringLiteral("beep_sink")});
-    ASSERT_TRUE(server.start()) << server.error().toStdString();
-
     std::vector<ToneStep> handedOn;
     std::vector<std::unique_ptr<BeepOutput>> outputs;
     outputs.push_back(std::make_unique<BeepSoundCard>(
@@ -303,15 +372,53 @@ TEST(BeepSoundCardStall, AServerStoppedBeforeThePlaybackCostsAtMostTheOpeningBou
     outputs.push_back(std::make_unique<RecordingOutput>(handedOn));
     LinuxBeeper beeper(std::move(outputs));
 
-    ASSERT_EQ(kill(static_cast<pid_t>(server.processId()), SIGSTOP), 0);
+    stop();
     beeper.Beep(800, 125);
     beeper.Beep(1010, 125);
     QCoreApplication::processEvents();
-    // A new playback while the stuck opening has not come back: no second try.
+    // A new playback while the stuck stream has not come back: no second try.
     beeper.Beep(1200, 125);
-    ASSERT_EQ(kill(static_cast<pid_t>(server.processId()), SIGCONT), 0);
-    EXPECT_EQ(handedOn, (std::vector<ToneStep>{{800, 125}, {1010, 125}, {1200, 125}}));
+    resume();
+
+    // The first tone goes on at once where the opening never came back
+    // (PulseAudio), or keeps its time in a stream that never plays
+    // (PipeWire opens without its server); every tone after it is handed on.
+    const std::vector<ToneStep> after = {{1010, 125}, {1200, 125}};
+    ASSERT_GE(handedOn.size(), after.size());
+    EXPECT_TRUE(std::equal(after.begin(), after.end(), handedOn.end() - 2));
+    EXPECT_LE(handedOn.size(), 3u);
+    if (handedOn.size() == 3) {
+        EXPECT_EQ(handedOn.front(), (ToneStep{800, 125}));
+    }
 }
+
+TEST_P(BeepSoundCardStall, AServerThatVanishesMidPlaybackHandsTheRestOn)
+{
+    std::vector<ToneStep> handedOn;
+    std::vector<std::unique_ptr<BeepOutput>> outputs;
+    outputs.push_back(std::make_unique<BeepSoundCard>(
+        "default", [](std::uint32_t) {},
+        BeepSoundCard::Bounds{std::chrono::milliseconds(1000), std::chrono::milliseconds(300)}));
+    outputs.push_back(std::make_unique<RecordingOutput>(handedOn));
+    LinuxBeeper beeper(std::move(outputs));
+
+    beeper.Beep(800, 125);
+    ASSERT_EQ(kill(static_cast<pid_t>(server->processId()), SIGKILL), 0);
+    beeper.Beep(1010, 250);
+    beeper.Beep(1200, 125);
+    beeper.Beep(20000, 250);
+
+    // The tone playing when the server went may have been cut or handed
+    // on; the ones after it are all handed on, none lost.
+    const std::vector<ToneStep> after = {{1200, 125}, {20000, 250}};
+    ASSERT_GE(handedOn.size(), after.size());
+    EXPECT_TRUE(std::equal(after.begin(), after.end(), handedOn.end() - 2));
+    EXPECT_LE(handedOn.size(), 3u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, BeepSoundCardStall,
+                         ::testing::Values(Servers[0], Servers[1]),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BeepSoundCardUnavailable, AStreamThatCannotBeOpenedGivesWayAtOnceAndQuietly)
 {

@@ -236,13 +236,17 @@ void BeepSoundCard::Stream::play(snd_pcm_t* pcm)
     std::size_t chunkFrom = 0, chunkTo = 0; // generated, not yet written
     std::uint64_t written = 0;
     Clock::time_point playOutDeadline{};
+    // PipeWire's plugin, its server gone, reports an underrun again right
+    // after every successful prepare: the device is gone.
+    int underrunsInARow = 0;
+    auto recover = [&] { return ++underrunsInARow <= 3 && snd_pcm_prepare(pcm) >= 0; };
 
     for (;;) {
         snd_pcm_sframes_t room = snd_pcm_avail_update(pcm);
         bool ranDry = false;
         if (room == -EPIPE) {
             // Underrun: the device has played all it had.
-            if (snd_pcm_prepare(pcm) < 0)
+            if (!recover())
                 break;
             ranDry = true;
             room = snd_pcm_avail_update(pcm);
@@ -314,12 +318,13 @@ void BeepSoundCard::Stream::play(snd_pcm_t* pcm)
             const snd_pcm_sframes_t result = snd_pcm_writei(
                 pcm, chunk.data() + chunkFrom, static_cast<snd_pcm_uframes_t>(chunkTo - chunkFrom));
             if (result > 0) {
+                underrunsInARow = 0;
                 written += static_cast<std::uint64_t>(result);
                 chunkFrom += static_cast<std::size_t>(result);
                 continue;
             }
             if (result == -EPIPE) {
-                if (snd_pcm_prepare(pcm) < 0)
+                if (!recover())
                     break;
                 const std::lock_guard lock(mutex);
                 played = written;
@@ -346,7 +351,7 @@ void BeepSoundCard::Stream::play(snd_pcm_t* pcm)
             if (events & POLLERR) {
                 const snd_pcm_state_t state = snd_pcm_state(pcm);
                 if (state == SND_PCM_STATE_XRUN) {
-                    if (snd_pcm_prepare(pcm) < 0)
+                    if (!recover())
                         break;
                 } else if (state != SND_PCM_STATE_RUNNING && state != SND_PCM_STATE_PREPARED) {
                     break;
