@@ -213,9 +213,21 @@ void expectGapless(const test::ToneTrack& track, const std::vector<std::int16_t>
 {
     ASSERT_EQ(track.tones.size(), steps.size());
     auto disturbed = [&](std::size_t k) { return k < track.tones.size() && track.tones[k].disturbed(); };
+    bool disturbedSoFar = false;
     for (std::size_t k = 0; k < track.tones.size(); ++k) {
         const test::TrackedTone& tone = track.tones[k];
+        disturbedSoFar = disturbedSoFar || tone.disturbed();
+        // Where the server's jumps lost the thread, the rest is not the
+        // player's to answer for either.
+        if (!tone.found && disturbedSoFar)
+            break;
         ASSERT_TRUE(tone.found) << "tone " << k << " (" << steps[k].frequencyHz << " Hz) never heard";
+        // How a tone takes over from the one before is the player's, unless
+        // the server disturbed that one.
+        if (k == 0 || !disturbed(k - 1)) {
+            EXPECT_FALSE(tone.brokenStart) << "tone " << k << " does not go on from the one before";
+            EXPECT_EQ(tone.seamBefore, 0u) << "silence before tone " << k;
+        }
         if (disturbed(k))
             continue;
         // Every sample is the expected one: the sine goes on from the tone
@@ -223,8 +235,6 @@ void expectGapless(const test::ToneTrack& track, const std::vector<std::int16_t>
         EXPECT_EQ(tone.mismatched, 0u) << "tone " << k << " (" << steps[k].frequencyHz << " Hz)";
         if (k > 0 && disturbed(k - 1))
             continue;
-        EXPECT_FALSE(tone.brokenStart) << "tone " << k << " does not go on from the one before";
-        EXPECT_EQ(tone.seamBefore, 0u) << "silence before tone " << k;
         if (!disturbed(k + 1)) {
             EXPECT_NEAR(static_cast<double>(tone.length), static_cast<double>(tone.expected), OneMs)
                 << "tone " << k;
@@ -235,7 +245,7 @@ void expectGapless(const test::ToneTrack& track, const std::vector<std::int16_t>
     for (std::size_t k = perPass; k < track.tones.size(); k += perPass) {
         bool whole = true;
         for (std::size_t j = k - perPass; j <= k; ++j)
-            whole = whole && !disturbed(j);
+            whole = whole && track.tones[j].found && !disturbed(j);
         if (!whole)
             continue;
         const std::size_t passLength = track.tones[k].begin - track.tones[k - perPass].begin;
@@ -244,7 +254,7 @@ void expectGapless(const test::ToneTrack& track, const std::vector<std::int16_t>
 
     // It ends fading to zero, not cut mid-wave, and nothing sounds after.
     ASSERT_GT(track.end, 0u);
-    if (!disturbed(track.tones.size() - 1)) {
+    if (track.tones.back().found && !disturbed(track.tones.size() - 1)) {
         EXPECT_EQ(recording[track.end - 1], 0) << "the last tone does not end faded";
         EXPECT_EQ(track.loudAfterEnd, 0u) << "sound after the last tone";
     }
@@ -295,6 +305,60 @@ INSTANTIATE_TEST_SUITE_P(
             // One run of the whole pass, three passes.
             PlaybackCase{"OneToneAPass", {{150, 1000}}, 3})),
     [](const auto& info) { return serverAndCaseName(info); });
+
+using BeepLateCallTest = ServerTest<std::tuple<ServerCase, int>>;
+
+// The Beep loop is held up between two tones (the machine is busy) for
+// longer than the stream has queued: the first tone ends in the fade
+// instead of breaking off mid-wave, and the late one starts afresh from
+// phase zero, faded at its own end.
+TEST_P(BeepLateCallTest, ATonePlaysOutFadedWhenTheNextCallComesLate)
+{
+    const std::vector<ToneStep> first = {{800, 125}};
+    const std::vector<ToneStep> second = {{1010, 125}};
+    const auto lateBy = std::chrono::milliseconds(std::get<1>(GetParam()));
+    std::vector<std::int16_t> recording;
+    test::ToneTrack firstTrack, secondTrack;
+    for (int attempt = 0; attempt < Attempts; ++attempt) {
+        EXPECT_TRUE(server->startRecording());
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_TRUE(beep->sound(first[0].frequencyHz, first[0].durationMs));
+        std::this_thread::sleep_for(lateBy);
+        EXPECT_TRUE(beep->sound(second[0].frequencyHz, second[0].durationMs));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(beep->waitUntilClosed(std::chrono::seconds(5)));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        recording = server->stopRecordingS16();
+
+        firstTrack = test::trackTones(recording, first, trackSettings());
+        ASSERT_TRUE(firstTrack.allFound()) << "the first tone was never heard";
+        const std::vector<std::int16_t> rest(recording.begin() + static_cast<std::ptrdiff_t>(firstTrack.end),
+                                             recording.end());
+        secondTrack = test::trackTones(rest, second, trackSettings());
+        if (firstTrack.disturbed() == 0 && secondTrack.disturbed() == 0)
+            break;
+    }
+    ASSERT_EQ(firstTrack.disturbed() + secondTrack.disturbed(), 0u)
+        << "the server disturbed every recording";
+    for (const test::ToneTrack* track : {&firstTrack, &secondTrack}) {
+        ASSERT_TRUE(track->allFound());
+        const test::TrackedTone& tone = track->tones.front();
+        EXPECT_EQ(tone.mismatched, 0u) << "not the sine from phase zero, faded at its end";
+        EXPECT_EQ(tone.length, tone.expected);
+    }
+    EXPECT_EQ(secondTrack.loudAfterEnd, 0u);
+}
+
+// Not at PipeWire's quantum 1024: the stream's position moves there in
+// steps too coarse to see the end coming 15 ms ahead, and the fade comes
+// after a few milliseconds of silence.
+INSTANTIATE_TEST_SUITE_P(Servers, BeepLateCallTest,
+                         ::testing::Combine(::testing::Values(Servers[0], Servers[1]),
+                                            ::testing::Values(150)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_LateBy" +
+                                    std::to_string(std::get<1>(info.param)) + "ms";
+                         });
 
 // A second output that records the tones handed on to it.
 class RecordingOutput final : public BeepOutput {

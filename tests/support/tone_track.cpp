@@ -13,15 +13,20 @@ constexpr int Tolerance = 1;
 // Samples that must agree after a silence or a jump to say how the sound
 // goes on.
 constexpr std::size_t Resume = 32;
-// How far a jump of the recorded sound is looked for, each way.
+// How far a jump of the recorded sound is looked for first, each way,
+// inside the tone; then anywhere.
 constexpr std::ptrdiff_t JumpSearch = 9600;
+// Samples counted as wrong before a jump is looked for again.
+constexpr std::size_t MismatchStride = 256;
 
 bool same(std::int16_t a, std::int16_t b) { return std::abs(int{a} - int{b}) <= Tolerance; }
 
 bool agree(const std::vector<std::int16_t>& recording, std::size_t at,
-           const std::vector<std::int16_t>& expected, std::size_t from)
+           const std::vector<std::int16_t>& expected, std::size_t from, std::size_t length = Resume)
 {
-    const std::size_t n = std::min({Resume, recording.size() - at, expected.size() - from});
+    if (at >= recording.size() || from >= expected.size())
+        return false;
+    const std::size_t n = std::min({length, recording.size() - at, expected.size() - from});
     if (n == 0)
         return false;
     for (std::size_t k = 0; k < n; ++k) {
@@ -96,13 +101,56 @@ ToneTrack trackTones(const std::vector<std::int16_t>& recording, const std::vect
 
     std::size_t n = 0;    // in `expected`
     std::size_t tone = 0; // the tone `n` lies in
+    auto toneOf = [&](std::size_t at) {
+        return static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), at) -
+                                        starts.begin()) -
+               1;
+    };
     auto enter = [&] {
-        while (tone + 1 < starts.size() && n >= starts[tone + 1])
-            ++tone;
+        tone = toneOf(n);
         if (n == starts[tone] && !track.tones[tone].found) {
             track.tones[tone].found = true;
             track.tones[tone].begin = i;
         }
+    };
+    // Where in `expected` the recording from `at` goes on, nearest to `n`
+    // first; first inside the current tone, then anywhere.
+    auto findJump = [&](std::size_t at, std::size_t& to) {
+        const auto here = static_cast<std::ptrdiff_t>(n);
+        const auto size = static_cast<std::ptrdiff_t>(expected.size());
+        const auto toneBegin = static_cast<std::ptrdiff_t>(starts[tone]);
+        const auto toneEnd =
+            static_cast<std::ptrdiff_t>(tone + 1 < starts.size() ? starts[tone + 1] : expected.size());
+        for (const bool inside : {true, false}) {
+            const std::ptrdiff_t reach = inside ? JumpSearch : size;
+            for (std::ptrdiff_t d = 0; d <= reach; ++d) {
+                for (const std::ptrdiff_t j : {-d, d}) {
+                    const std::ptrdiff_t t = here + j;
+                    if (t < 0 || t >= size || (inside && (t <= toneBegin || t >= toneEnd)))
+                        continue;
+                    if (agree(recording, at, expected, static_cast<std::size_t>(t),
+                              inside ? Resume : 2 * Resume)) {
+                        to = static_cast<std::size_t>(t);
+                        return true;
+                    }
+                }
+            }
+        }
+        return false;
+    };
+    auto jump = [&](std::size_t at, std::size_t to) {
+        // Every tone the jump leaves or lands in, or skips, is disturbed.
+        const std::size_t from = tone;
+        const std::size_t into = toneOf(to);
+        for (std::size_t k = std::min(from, into); k <= std::max(from, into); ++k) {
+            ++track.tones[k].jumps;
+            if (!track.tones[k].found) {
+                track.tones[k].found = true;
+                track.tones[k].begin = at;
+            }
+        }
+        i = at;
+        n = to;
     };
     while (n < expected.size() && i < recording.size()) {
         enter();
@@ -113,6 +161,7 @@ ToneTrack trackTones(const std::vector<std::int16_t>& recording, const std::vect
             ++n;
             continue;
         }
+        std::size_t resume = i; // where the sound goes on after any silence
         if (recording[i] == 0) {
             std::size_t e = i;
             while (e < recording.size() && recording[e] == 0)
@@ -137,44 +186,34 @@ ToneTrack trackTones(const std::vector<std::int16_t>& recording, const std::vect
                 i = e;
                 continue;
             }
+            resume = e;
         }
         if (atStart && tone > 0) {
             // The tone does not take over from the one before.
             track.tones[tone].brokenStart = true;
-        } else if (!atStart) {
-            // Inside a tone: find where the recorded sound went on, nearest first.
-            // It stays inside the tone: a jump across a tone's start would
-            // hide how the tones join.
-            const auto toneEnd = static_cast<std::ptrdiff_t>(
-                tone + 1 < starts.size() ? starts[tone + 1] : expected.size());
-            std::ptrdiff_t found = 0;
-            for (std::ptrdiff_t d = 1; d <= JumpSearch && found == 0; ++d) {
-                for (const std::ptrdiff_t j : {-d, d}) {
-                    const std::ptrdiff_t to = static_cast<std::ptrdiff_t>(n) + j;
-                    if (to > static_cast<std::ptrdiff_t>(starts[tone]) && to < toneEnd &&
-                        agree(recording, i, expected, static_cast<std::size_t>(to))) {
-                        found = j;
-                        break;
-                    }
-                }
-            }
-            if (found != 0) {
-                ++track.tones[tone].jumps;
-                n = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(n) + found);
-                continue;
-            }
+            ++track.tones[tone].mismatched;
+            ++i;
+            ++n;
+            continue;
         }
-        ++track.tones[tone].mismatched;
-        ++i;
-        ++n;
+        std::size_t to = 0;
+        if (findJump(resume, to)) {
+            track.tones[tone].lost += resume - i;
+            jump(resume, to);
+            continue;
+        }
+        // Nothing like the expected sound: count a stretch as wrong before
+        // looking again.
+        for (std::size_t k = 0; k < MismatchStride && n < expected.size() && i < recording.size();
+             ++k, ++i, ++n) {
+            enter();
+            ++track.tones[tone].mismatched;
+        }
     }
     track.end = i;
     // Where the recording ended early, the rest is missing.
-    for (; n < expected.size(); ++n) {
-        while (tone + 1 < starts.size() && n >= starts[tone + 1])
-            ++tone;
-        ++track.tones[tone].mismatched;
-    }
+    for (; n < expected.size(); ++n)
+        ++track.tones[toneOf(n)].mismatched;
     for (std::size_t k = 0; k < track.tones.size(); ++k) {
         TrackedTone& t = track.tones[k];
         const std::size_t next = k + 1 < track.tones.size() && track.tones[k + 1].found
