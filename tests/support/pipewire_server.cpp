@@ -217,6 +217,10 @@ bool PipeWireServer::start()
         stop();
         return false;
     }
+    // WirePlumber gives up if pipewire does not listen yet.
+    const QDeadlineTimer listening(5000);
+    while (!QFileInfo::exists(path("runtime/pipewire-0")) && running() && !listening.hasExpired())
+        QThread::msleep(5);
     sessionManager_.setStandardErrorFile(path("wireplumber.log"));
     sessionManager_.start(QStringLiteral("wireplumber"), QStringList());
     if (!sessionManager_.waitForStarted(5000)) {
@@ -224,7 +228,7 @@ bool PipeWireServer::start()
         stop();
         return false;
     }
-    if (!waitUntilReady(10000)) {
+    if (!waitUntilReady(15000)) {
         error_ += logTail();
         stop();
         return false;
@@ -253,7 +257,7 @@ bool PipeWireServer::waitUntilReady(int timeoutMs)
         metadata.start(QStringLiteral("pw-metadata"),
                        {QStringLiteral("-n"), QStringLiteral("default"), QStringLiteral("0"),
                         QStringLiteral("default.audio.sink")});
-        if (metadata.waitForFinished(3000) && metadata.exitStatus() == QProcess::NormalExit &&
+        if (metadata.waitForFinished(2000) && metadata.exitStatus() == QProcess::NormalExit &&
             metadata.readAllStandardOutput().contains("\"" + sink_.name.toUtf8() + "\""))
             return true;
         if (metadata.state() != QProcess::NotRunning) {
@@ -262,7 +266,7 @@ bool PipeWireServer::waitUntilReady(int timeoutMs)
         }
         QThread::msleep(20);
     }
-    error_ = QStringLiteral("pipewire did not answer with its sink");
+    error_ = QStringLiteral("WirePlumber did not name the sink as default within %1 ms").arg(timeoutMs);
     return false;
 }
 
