@@ -15,9 +15,11 @@ void waitMilliseconds(std::uint32_t durationMs);
 class BeepOutput {
 public:
     virtual ~BeepOutput() = default;
-    // Sounds the tone and returns true once its duration has passed and it
-    // is silent again. Returns false, having sounded nothing, when this way
-    // cannot be had; the caller then tries the next one.
+    // Sounds the tone and returns true once its duration has (nearly)
+    // passed: a way that queues tones may still be playing its last
+    // milliseconds, so that the next tone follows without a gap. Returns
+    // false, having sounded nothing, when this way cannot be had; the caller
+    // then tries the next one.
     virtual bool sound(std::uint32_t frequencyHz, std::uint32_t durationMs) = 0;
 };
 
