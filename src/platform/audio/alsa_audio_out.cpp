@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 
 namespace tonkel {
 namespace {
@@ -16,20 +17,27 @@ QString alsaError(int error) { return QString::fromLocal8Bit(snd_strerror(error)
 // A suspended device may take seconds to come back; ask again at this pace
 // rather than block the GUI thread in a resume loop.
 constexpr int SuspendRetryMs = 100;
-// The first wait past the expected end of a buffer before the device is
-// asked again, doubled while it makes no progress.
-constexpr int FirstMarginMs = 4;
-constexpr int LastMarginMs = 500;
+// A device whose play position has not moved for this long is asked ever
+// more rarely, up to the last figure.
+constexpr std::int64_t StallAfterNs = 50'000'000;
+constexpr int LongestStallMs = 500;
+
+std::int64_t nowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 } // namespace
 
 AlsaAudioOut::AlsaAudioOut(std::string pcmName, PauseBy pauseBy)
     : pcmName_(std::move(pcmName)), pauseBy_(pauseBy), context_(std::make_unique<QObject>())
 {
-    watchdog_ = new QTimer(context_.get());
-    watchdog_->setSingleShot(true);
-    watchdog_->setTimerType(Qt::PreciseTimer);
-    QObject::connect(watchdog_, &QTimer::timeout, context_.get(), [this] { onWatchdog(); });
+    wake_ = new QTimer(context_.get());
+    wake_->setSingleShot(true);
+    wake_->setTimerType(Qt::PreciseTimer);
+    QObject::connect(wake_, &QTimer::timeout, context_.get(), [this] { onWake(); });
 }
 
 AlsaAudioOut::~AlsaAudioOut()
@@ -70,6 +78,9 @@ bool AlsaAudioOut::openDevice(QString& error)
 
 int AlsaAudioOut::configure()
 {
+    playedAtNs_ = movedAtNs_ = nowNs();
+    stallMs_ = 0;
+    pumpPosted_ = false;
     snd_pcm_hw_params_t* hw = nullptr;
     snd_pcm_hw_params_alloca(&hw);
     int err = snd_pcm_hw_params_any(pcm_, hw);
@@ -149,7 +160,7 @@ void AlsaAudioOut::closePcm()
     }
     notifiers_.clear();
     pollFds_.clear();
-    watchdog_->stop();
+    wake_->stop();
     if (pcm_) {
         snd_pcm_close(pcm_);
         pcm_ = nullptr;
@@ -179,6 +190,8 @@ void AlsaAudioOut::startDevice(bool)
     pump(false);
 }
 
+void AlsaAudioOut::scheduleRefill() { postPump(); }
+
 void AlsaAudioOut::pauseDevice(bool paused)
 {
     if (!pcm_)
@@ -190,32 +203,42 @@ void AlsaAudioOut::pauseDevice(bool paused)
             if (err < 0 && !recover(err))
                 return;
         }
-        pump(true);
+        // The position stood still while paused.
+        playedAtNs_ = movedAtNs_ = nowNs();
+        // The queued sound goes on at once; buffers that finished meanwhile
+        // are handed back from the event loop.
+        if (!pumping_) {
+            pumping_ = true;
+            if (streaming_)
+                prepare() && writeQueued() && startIfIdle();
+            pumping_ = false;
+        }
+        postPump();
+        scheduleWakeup();
         return;
     }
     if (!started_ || !streaming_)
         return;
-    if (canPause_ && snd_pcm_state(pcm_) == SND_PCM_STATE_RUNNING && snd_pcm_pause(pcm_, 1) == 0) {
-        // The device holds what it has; only buffers already played go back.
-        syncWithDevice();
-    } else {
-        // The device can only drop what it holds; keep every unplayed frame
-        // to write again on resume.
-        const snd_pcm_sframes_t avail = snd_pcm_avail(pcm_);
-        std::int64_t played = played_;
-        if (avail >= 0)
-            played = written_ - std::max<std::int64_t>(0, static_cast<std::int64_t>(ring_) - avail);
-        else if (avail == -EPIPE)
-            played = written_;
-        retireUpTo(played);
+    // What has been played so far is known before the device stops.
+    snd_pcm_sframes_t delay = 0;
+    const snd_pcm_sframes_t avail = snd_pcm_avail(pcm_);
+    std::int64_t played = played_;
+    if (avail == -EPIPE)
+        played = written_;
+    else if (avail >= 0 && snd_pcm_delay(pcm_, &delay) == 0)
+        played = std::clamp<std::int64_t>(written_ - delay, played_, written_);
+    played_ = played;
+    retireUpTo(played);
+    if (!(canPause_ && snd_pcm_state(pcm_) == SND_PCM_STATE_RUNNING && snd_pcm_pause(pcm_, 1) == 0)) {
+        // The device can only drop what it holds. Every frame after the
+        // position just read is written again on resume: a frame the device
+        // plays between the reading and the drop is heard twice, none is lost.
         snd_pcm_drop(pcm_);
         // Prepared only at resume: a stream prepared now would count the
         // pause as time played on some devices and skip what is written.
         if (!restartFrom(played, false))
             return;
     }
-    // Buffers that had finished before the pause are handed back now, from
-    // the event loop rather than from inside the caller's handler.
     scheduleWakeup();
 }
 
@@ -236,32 +259,33 @@ void AlsaAudioOut::onPollEvent()
             pump(true);
         return;
     }
-    if (!(revents & (POLLOUT | POLLERR))) {
-        // Some plugins keep their descriptor ready while the device has
-        // room but no buffer is due; wait for the watchdog instead.
-        idleWake_ = true;
-        scheduleWakeup();
-        return;
-    }
     const std::uint64_t progressBefore = progress_;
-    pump(true);
+    if (revents & (POLLOUT | POLLERR))
+        pump(true);
+    // Some plugins keep their descriptor ready while there is no room yet;
+    // leave it to the timer until then.
     idleWake_ = pcm_ && progress_ == progressBefore && !(revents & POLLERR);
-    if (idleWake_)
-        scheduleWakeup();
-}
-
-void AlsaAudioOut::onWatchdog()
-{
-    const std::uint64_t progressBefore = progress_;
-    idleWake_ = false;
-    pump(true);
-    // A device that does not move is asked ever more rarely.
-    watchdogMargin_ = progress_ == progressBefore ? std::min(watchdogMargin_ * 2, LastMarginMs)
-                                                  : FirstMarginMs;
     scheduleWakeup();
 }
 
-void AlsaAudioOut::pump(bool sync)
+void AlsaAudioOut::onWake()
+{
+    idleWake_ = false;
+    pump(true);
+}
+
+void AlsaAudioOut::postPump()
+{
+    if (pumpPosted_ || !pcm_)
+        return;
+    pumpPosted_ = true;
+    QTimer::singleShot(0, context_.get(), [this] {
+        if (pumpPosted_)
+            pump(true);
+    });
+}
+
+void AlsaAudioOut::pump(bool readPosition)
 {
     if (pumping_ || !pcm_)
         return;
@@ -269,8 +293,10 @@ void AlsaAudioOut::pump(bool sync)
     pumpPosted_ = false;
     const bool playing = streaming_ && !Paused();
     bool ok = true;
-    if (sync && playing && started_)
-        ok = syncWithDevice();
+    if (readPosition && playing && started_)
+        ok = readPlayPosition();
+    if (ok && playing)
+        refillWaiting();
     if (ok)
         deliverFinished();
     if (pcm_ && streaming_ && !Paused() && ok)
@@ -279,14 +305,24 @@ void AlsaAudioOut::pump(bool sync)
     scheduleWakeup();
 }
 
-bool AlsaAudioOut::syncWithDevice()
+bool AlsaAudioOut::readPlayPosition()
 {
+    // avail brings the device's own pointer up to date and tells of an
+    // underrun; the delay then counts every frame written and not yet
+    // played, in the device and in a sound server behind it.
     const snd_pcm_sframes_t avail = snd_pcm_avail(pcm_);
     if (avail < 0)
         return recover(static_cast<int>(avail));
-    const std::int64_t inRing = std::max<std::int64_t>(0, static_cast<std::int64_t>(ring_) - avail);
-    const std::int64_t played = written_ - std::min(inRing, written_);
-    played_ = std::max(played_, played);
+    snd_pcm_sframes_t delay = 0;
+    const int err = snd_pcm_delay(pcm_, &delay);
+    if (err < 0)
+        return recover(err);
+    const std::int64_t now = nowNs();
+    const std::int64_t played = std::clamp<std::int64_t>(written_ - delay, played_, written_);
+    if (played > played_)
+        movedAtNs_ = now;
+    played_ = played;
+    playedAtNs_ = now;
     retireUpTo(played_);
     return true;
 }
@@ -300,7 +336,6 @@ void AlsaAudioOut::retireUpTo(std::int64_t played)
         headPos_ += head.frames;
         finished_.push_back(head.index);
         queue_.pop_front();
-        ++progress_;
     }
 }
 
@@ -349,6 +384,7 @@ bool AlsaAudioOut::startIfIdle()
     if (err < 0)
         return recover(err);
     started_ = true;
+    playedAtNs_ = movedAtNs_ = nowNs();
     return true;
 }
 
@@ -412,44 +448,48 @@ bool AlsaAudioOut::prepare()
 
 void AlsaAudioOut::fail(int error) { streamFailed(alsaError(error)); }
 
+bool AlsaAudioOut::waitingForRoom() const
+{
+    return std::any_of(queue_.begin(), queue_.end(),
+                       [](const Queued& buffer) { return buffer.written < buffer.frames; });
+}
+
 void AlsaAudioOut::scheduleWakeup()
 {
     if (!pcm_)
         return;
-    if (!finished_.empty() && !pumpPosted_) {
-        pumpPosted_ = true;
-        QTimer::singleShot(0, context_.get(), [this] {
-            if (pumpPosted_)
-                pump(true);
-        });
-    }
-    const bool waiting = streaming_ && started_ && !Paused() && !queue_.empty();
+    if (!finished_.empty())
+        postPump();
+    const bool running = streaming_ && !Paused() && !suspended_;
+    const bool needRoom = running && waitingForRoom();
     for (QSocketNotifier* notifier : notifiers_)
-        notifier->setEnabled(waiting && !idleWake_ && !suspended_);
+        notifier->setEnabled(needRoom && !idleWake_);
+    if (needRoom) {
+        const auto unwritten = std::find_if(queue_.begin(), queue_.end(), [](const Queued& buffer) {
+            return buffer.written < buffer.frames;
+        });
+        setAvailMin(std::min(period_, static_cast<unsigned long>(unwritten->frames - unwritten->written)));
+    }
     if (suspended_) {
-        watchdog_->start(SuspendRetryMs);
+        wake_->start(SuspendRetryMs);
         return;
     }
-    if (!waiting) {
-        watchdog_->stop();
+    if (!running || !started_ || queue_.empty()) {
+        wake_->stop();
         return;
     }
-    const Queued& head = queue_.front();
-    const std::int64_t headEnd = headPos_ + head.frames;
-    if (head.written == head.frames) {
-        // Wake when the head has been played: the ring then holds only
-        // what was written after it.
-        const std::int64_t after = written_ - headEnd;
-        setAvailMin(static_cast<unsigned long>(
-            std::clamp<std::int64_t>(static_cast<std::int64_t>(ring_) - after, 1, ring_)));
-    } else {
-        setAvailMin(std::min(period_, static_cast<unsigned long>(head.frames - head.written)));
-    }
-    if (watchdogMargin_ <= 0)
-        watchdogMargin_ = FirstMarginMs;
-    const std::int64_t ahead = std::max<std::int64_t>(0, headEnd - played_);
-    const auto dueMs = static_cast<int>(ahead * 1000 / FrameRate) + watchdogMargin_;
-    watchdog_->start(dueMs);
+    // Wake when the head should have been played, going by the last
+    // reading of the position and the time since.
+    const std::int64_t now = nowNs();
+    const std::int64_t headEnd = headPos_ + queue_.front().frames;
+    const std::int64_t aheadNs = std::max<std::int64_t>(0, headEnd - played_) * 1'000'000'000 / FrameRate;
+    const std::int64_t dueNs = aheadNs - (now - playedAtNs_);
+    if (now - movedAtNs_ > StallAfterNs)
+        stallMs_ = std::clamp(stallMs_ * 2, 1, LongestStallMs);
+    else
+        stallMs_ = 0;
+    const auto dueMs = static_cast<int>(std::clamp<std::int64_t>((dueNs + 999'999) / 1'000'000, 1, 60'000));
+    wake_->start(dueMs + stallMs_);
 }
 
 void AlsaAudioOut::setAvailMin(unsigned long frames)
