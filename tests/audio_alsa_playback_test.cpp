@@ -6,7 +6,7 @@
 #include "soundcard/sine_synth.h"
 #include "support/event_loop.h"
 #include "support/form_fixture.h"
-#include "support/pulse_server.h"
+#include "support/sound_server.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -109,13 +109,18 @@ std::string describe(const Comparison& c)
 }
 
 // A stream straight from the synthesiser: buffer k holds samples 256k to
-// 256k + 255 at `freq`, so the recording can be checked against it.
-class AlsaPlayback : public ::testing::Test {
+// 256k + 255 at `freq`, so the recording can be checked against it. It
+// plays into a sound server of the test's own, PulseAudio or PipeWire.
+class AlsaStream : public ::testing::Test {
 protected:
+    virtual ServerKind serverKind() const = 0;
+
     void SetUp() override
     {
-        ASSERT_TRUE(server.start()) << server.error().toStdString();
-        ASSERT_TRUE(server.startRecording());
+        TONKEL_SKIP_UNLESS_SERVER_AVAILABLE(serverKind());
+        server = SoundServer::create(serverKind());
+        ASSERT_TRUE(server->start()) << server->error().toStdString();
+        ASSERT_TRUE(server->startRecording());
     }
 
     void open(AlsaAudioOut::PauseBy pauseBy = AlsaAudioOut::PauseBy::Device)
@@ -153,28 +158,38 @@ protected:
         return end;
     }
 
-    PulseServer server;
+    std::unique_ptr<SoundServer> server;
     std::unique_ptr<AlsaAudioOut> out;
     std::int32_t freq = 1000;
     std::vector<std::int16_t> stream;
     std::vector<std::chrono::steady_clock::time_point> fillTimes;
 };
 
-TEST_F(AlsaPlayback, DeviceTakesTheStreamsOwnBuffers)
+class AlsaPlayback : public AlsaStream, public ::testing::WithParamInterface<ServerKind> {
+protected:
+    ServerKind serverKind() const override { return GetParam(); }
+};
+
+TEST_P(AlsaPlayback, DeviceTakesTheStreamsOwnBuffers)
 {
     open();
     EXPECT_EQ(out->periodFrames(), 256u);
     EXPECT_EQ(out->ringFrames(), 1024u);
 }
 
-class AlsaPause : public AlsaPlayback, public ::testing::WithParamInterface<AlsaAudioOut::PauseBy> {};
+class AlsaPause : public AlsaStream,
+                  public ::testing::WithParamInterface<std::tuple<ServerKind, AlsaAudioOut::PauseBy>> {
+protected:
+    ServerKind serverKind() const override { return std::get<0>(GetParam()); }
+    AlsaAudioOut::PauseBy pauseBy() const { return std::get<1>(GetParam()); }
+};
 
 // A pause holds the queued frames and a resume plays them: nothing is
 // lost. Pausing by drop may repeat up to a period, as the device tells its
 // position no finer than that.
 TEST_P(AlsaPause, PauseKeepsEveryQueuedFrame)
 {
-    open(GetParam());
+    open(pauseBy());
     ASSERT_TRUE(playUntilFilled(60));
     out->setPaused(true);
     runFor(50ms);
@@ -185,14 +200,14 @@ TEST_P(AlsaPause, PauseKeepsEveryQueuedFrame)
     ASSERT_TRUE(playUntilFilled(out->FilledCount() + 60));
     const auto end = endWithSilence();
 
-    const auto comparison = compare(server.stopRecordingS16(), stream, 0, end);
+    const auto comparison = compare(server->stopRecordingS16(), stream, 0, end);
     ASSERT_TRUE(comparison.failure.empty()) << describe(comparison);
     ASSERT_EQ(comparison.breaks.size(), 1u + static_cast<std::size_t>(out->underruns()))
         << describe(comparison);
     const Break& pause = *std::max_element(comparison.breaks.begin(), comparison.breaks.end(),
                                            [](const Break& a, const Break& b) { return a.recorded < b.recorded; });
     EXPECT_GT(pause.recorded, 11025u * 300 / 1000);
-    if (GetParam() == AlsaAudioOut::PauseBy::Device) {
+    if (pauseBy() == AlsaAudioOut::PauseBy::Device) {
         EXPECT_EQ(pause.indexJump, 0);
     } else {
         EXPECT_LE(pause.indexJump, 0) << "frames were lost";
@@ -201,16 +216,20 @@ TEST_P(AlsaPause, PauseKeepsEveryQueuedFrame)
 }
 
 INSTANTIATE_TEST_SUITE_P(Alsa, AlsaPause,
-                         ::testing::Values(AlsaAudioOut::PauseBy::Device, AlsaAudioOut::PauseBy::Drop),
+                         ::testing::Combine(::testing::Values(ServerKind::PulseAudio, ServerKind::PipeWire),
+                                            ::testing::Values(AlsaAudioOut::PauseBy::Device,
+                                                              AlsaAudioOut::PauseBy::Drop)),
                          [](const auto& info) {
-                             return info.param == AlsaAudioOut::PauseBy::Device ? "DevicePause"
-                                                                                 : "DropAndRewrite";
+                             return std::string(nameOf(std::get<0>(info.param))) +
+                                    (std::get<1>(info.param) == AlsaAudioOut::PauseBy::Device
+                                         ? "_DevicePause"
+                                         : "_DropAndRewrite");
                          });
 
 // A GUI thread held longer than the queued data lasts: the device runs dry,
 // the component counts it and starts again with the next frame of the
 // stream; the gap is not part of the sample index.
-TEST_F(AlsaPlayback, UnderrunIsRecoveredAndTheGapIsNotCounted)
+TEST_P(AlsaPlayback, UnderrunIsRecoveredAndTheGapIsNotCounted)
 {
     open();
     ASSERT_TRUE(playUntilFilled(40));
@@ -220,21 +239,23 @@ TEST_F(AlsaPlayback, UnderrunIsRecoveredAndTheGapIsNotCounted)
     EXPECT_TRUE(out->Active());
     const auto end = endWithSilence();
 
-    const auto comparison = compare(server.stopRecordingS16(), stream, 0, end);
+    const auto comparison = compare(server->stopRecordingS16(), stream, 0, end);
     ASSERT_TRUE(comparison.failure.empty()) << describe(comparison);
     ASSERT_FALSE(comparison.breaks.empty());
     ASSERT_LE(comparison.breaks.size(), static_cast<std::size_t>(out->underruns())) << describe(comparison);
     for (const Break& b : comparison.breaks)
         EXPECT_EQ(b.indexJump, 0) << describe(comparison);
-    // The thread slept 250 ms and the queue covered up to 93 ms of it.
-    EXPECT_GT(comparison.breaks.front().recorded, 11025u * 150 / 1000);
+    // The thread slept 250 ms and the queue covered up to 93 ms of it; a
+    // server with a fixed quantum hears the gap in whole quanta.
+    EXPECT_GT(comparison.breaks.front().recorded,
+              11025u * 150 / 1000 - static_cast<std::size_t>(server->quantumFrames()));
 }
 
-TEST_F(AlsaPlayback, ServerThatVanishesEndsTheStreamAndTheLoopGoesOn)
+TEST_P(AlsaPlayback, ServerThatVanishesEndsTheStreamAndTheLoopGoesOn)
 {
     open();
     ASSERT_TRUE(playUntilFilled(20));
-    server.stop();
+    server->stop();
     ASSERT_TRUE(runUntil([&] { return !out->Active(); }, 5000)) << "the stream did not notice";
     EXPECT_FALSE(out->LastErrorText().isEmpty());
     const std::int32_t filled = out->FilledCount();
@@ -247,13 +268,19 @@ TEST_F(AlsaPlayback, ServerThatVanishesEndsTheStreamAndTheLoopGoesOn)
     EXPECT_EQ(out->FilledCount(), filled);
 }
 
+INSTANTIATE_TEST_SUITE_P(Alsa, AlsaPlayback, ::testing::Values(ServerKind::PulseAudio, ServerKind::PipeWire),
+                         ServerKindName());
+
+class AlsaProgram : public ::testing::TestWithParam<ServerKind> {};
+
 // The program itself, on the real clock: its fill handler's samples come
 // out of the sound server exactly, and frequency 0 is silence.
-TEST(AlsaProgram, TheMainWindowsStreamIsRecordedSampleForSample)
+TEST_P(AlsaProgram, TheMainWindowsStreamIsRecordedSampleForSample)
 {
-    PulseServer server;
-    ASSERT_TRUE(server.start()) << server.error().toStdString();
-    ASSERT_TRUE(server.startRecording());
+    TONKEL_SKIP_UNLESS_SERVER_AVAILABLE(GetParam());
+    const auto server = SoundServer::create(GetParam());
+    ASSERT_TRUE(server->start()) << server->error().toStdString();
+    ASSERT_TRUE(server->startRecording());
 
     RecordingDialogs dialogs;
     Application app(dialogs);
@@ -274,7 +301,7 @@ TEST(AlsaProgram, TheMainWindowsStreamIsRecordedSampleForSample)
     form.CurrentFreq = 0;
     ASSERT_TRUE(runUntil([&] { return out.FilledCount() >= silenceFrom + 30; }));
     runFor(200ms);
-    const auto recording = server.stopRecordingS16();
+    const auto recording = server->stopRecordingS16();
 
     std::vector<std::int16_t> stream(static_cast<std::size_t>(silenceFrom + 20) * 256, 0);
     for (auto n = static_cast<std::size_t>(toneFrom) * 256; n < static_cast<std::size_t>(silenceFrom) * 256; ++n)
@@ -293,6 +320,9 @@ TEST(AlsaProgram, TheMainWindowsStreamIsRecordedSampleForSample)
     for (std::size_t p = 0; p < comparison.start; ++p)
         ASSERT_EQ(recording[p], 0) << "recorded frame " << p;
 }
+
+INSTANTIATE_TEST_SUITE_P(Alsa, AlsaProgram, ::testing::Values(ServerKind::PulseAudio, ServerKind::PipeWire),
+                         ServerKindName());
 
 const QString NoSuchPcm = QStringLiteral("tonkel_no_such_pcm");
 

@@ -1,5 +1,5 @@
 #include "platform/beep_sound_card.h"
-#include "support/pulse_server.h"
+#include "support/sound_server.h"
 
 #include <gtest/gtest.h>
 
@@ -9,15 +9,18 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <string>
+#include <memory>
 #include <numbers>
+#include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace tonkel {
 namespace {
 
-using test::PulseServer;
+using test::ServerKind;
+using test::SoundServer;
 
 constexpr int Rate = 48000;
 
@@ -48,37 +51,43 @@ struct ToneCase {
     std::uint32_t duration;
 };
 
-class BeepSoundCardTest : public ::testing::TestWithParam<ToneCase> {
+// Each tone case plays into each kind of sound server. The cases of one
+// kind share a server and one Beep stream, as the program keeps it; the
+// server changes only where the kind does.
+class BeepSoundCardTest : public ::testing::TestWithParam<std::tuple<ServerKind, ToneCase>> {
 protected:
-    static void SetUpTestSuite()
+    static void TearDownTestSuite() { stopServer(); }
+
+    static void stopServer()
     {
-        server = new PulseServer({Rate, QStringLiteral("s16le"), 1, QStringLiteral("beep_sink")});
-        if (!server->start())
-            startError = server->error().toStdString();
-    }
-    static void TearDownTestSuite()
-    {
-        delete beep;
-        beep = nullptr;
-        delete server;
-        server = nullptr;
-    }
-    void SetUp() override
-    {
-        ASSERT_TRUE(startError.empty()) << startError;
-        // One stream for every tone, as the program keeps it.
-        if (!beep)
-            beep = new BeepSoundCard;
+        beep.reset();
+        server.reset();
+        startError.clear();
     }
 
-    static inline PulseServer* server = nullptr;
-    static inline BeepSoundCard* beep = nullptr;
+    void SetUp() override
+    {
+        const ServerKind kind = std::get<0>(GetParam());
+        TONKEL_SKIP_UNLESS_SERVER_AVAILABLE(kind);
+        if (!server || server->kind() != kind) {
+            stopServer();
+            server = SoundServer::create(kind, {Rate, QStringLiteral("s16le"), 1, QStringLiteral("beep_sink")});
+            if (!server->start())
+                startError = server->error().toStdString();
+        }
+        ASSERT_TRUE(startError.empty()) << startError;
+        if (!beep)
+            beep = std::make_unique<BeepSoundCard>();
+    }
+
+    static inline std::unique_ptr<SoundServer> server;
+    static inline std::unique_ptr<BeepSoundCard> beep;
     static inline std::string startError;
 };
 
 TEST_P(BeepSoundCardTest, TheRecordingHoldsTheToneAtItsFrequencyForItsDuration)
 {
-    const ToneCase& c = GetParam();
+    const ToneCase& c = std::get<1>(GetParam());
     // The recorder is running when startRecording() returns, but it takes a
     // moment to connect, and it hands on what it heard with some latency.
     ASSERT_TRUE(server->startRecording());
@@ -108,11 +117,15 @@ TEST_P(BeepSoundCardTest, TheRecordingHoldsTheToneAtItsFrequencyForItsDuration)
 }
 
 INSTANTIATE_TEST_SUITE_P(Tones, BeepSoundCardTest,
-                         ::testing::Values(ToneCase{"Tone800", 800, 250},
-                                           ToneCase{"Tone5490", 5490, 125},
-                                           ToneCase{"RestTone20000", 20000, 250},
-                                           ToneCase{"Tone1000OneSecond", 1000, 1000}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::Combine(::testing::Values(ServerKind::PulseAudio, ServerKind::PipeWire),
+                                            ::testing::Values(ToneCase{"Tone800", 800, 250},
+                                                              ToneCase{"Tone5490", 5490, 125},
+                                                              ToneCase{"RestTone20000", 20000, 250},
+                                                              ToneCase{"Tone1000OneSecond", 1000, 1000})),
+                         [](const auto& info) {
+                             return std::string(test::nameOf(std::get<0>(info.param))) + "_" +
+                                    std::get<1>(info.param).name;
+                         });
 
 TEST(BeepSoundCardUnavailable, AStreamThatCannotBeOpenedGivesWayAtOnceAndQuietly)
 {

@@ -5,7 +5,7 @@
 #include "platform/toolkit/qt_clock.h"
 #include "support/event_loop.h"
 #include "support/form_fixture.h"
-#include "support/pulse_server.h"
+#include "support/sound_server.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <tuple>
 
 namespace tonkel::test {
 namespace {
@@ -61,28 +62,33 @@ public:
 
 enum class KilledWhile { Silence, Playing };
 
-class SoundServerKilledTest : public ::testing::TestWithParam<KilledWhile> {};
+class SoundServerKilledTest : public ::testing::TestWithParam<std::tuple<ServerKind, KilledWhile>> {
+protected:
+    ServerKind serverKind() const { return std::get<0>(GetParam()); }
+    KilledWhile killedWhile() const { return std::get<1>(GetParam()); }
+};
 
 // The sound server dies without a word (SIGKILL): the stream ends, nothing
 // hangs or crashes, and the program goes on playing its runs silently.
 TEST_P(SoundServerKilledTest, TheProgramGoesOn)
 {
-    PulseServer server;
-    ASSERT_TRUE(server.start()) << server.error().toStdString();
+    TONKEL_SKIP_UNLESS_SERVER_AVAILABLE(serverKind());
+    const auto server = SoundServer::create(serverKind());
+    ASSERT_TRUE(server->start()) << server->error().toStdString();
     RunningProgram program;
     TAudioOut& out = *program.form.AudioOut1;
     ASSERT_TRUE(runUntil([&] { return out.FilledCount() >= 8; })) << "the stream did not start";
 
-    if (GetParam() == KilledWhile::Playing) {
+    if (killedWhile() == KilledWhile::Playing) {
         program.form.Edit4->setText("3");
         program.form.Button2->click();
         ASSERT_TRUE(runUntil([&] { return program.form.CurrentFreq != 0; }));
     }
-    ASSERT_EQ(::kill(static_cast<pid_t>(server.processId()), SIGKILL), 0);
+    ASSERT_EQ(::kill(static_cast<pid_t>(server->processId()), SIGKILL), 0);
 
     ASSERT_TRUE(runUntil([&] { return !out.Active(); })) << "the stream did not notice";
     EXPECT_TRUE(program.responsive());
-    if (GetParam() == KilledWhile::Playing) {
+    if (killedWhile() == KilledWhile::Playing) {
         ASSERT_TRUE(runUntil([&] { return !program.form.Timer5.Enabled(); }))
             << "the run did not end";
         EXPECT_EQ(program.form.Pattern.CycleCounter, 3);
@@ -96,10 +102,12 @@ TEST_P(SoundServerKilledTest, TheProgramGoesOn)
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, SoundServerKilledTest,
-                         ::testing::Values(KilledWhile::Silence, KilledWhile::Playing),
+                         ::testing::Combine(::testing::Values(ServerKind::PulseAudio, ServerKind::PipeWire),
+                                            ::testing::Values(KilledWhile::Silence, KilledWhile::Playing)),
                          [](const auto& info) {
-                             return info.param == KilledWhile::Silence ? "DuringSilence"
-                                                                       : "DuringPlayback";
+                             return std::string(nameOf(std::get<0>(info.param))) +
+                                    (std::get<1>(info.param) == KilledWhile::Silence ? "_DuringSilence"
+                                                                                      : "_DuringPlayback");
                          });
 
 // No sound server and no card at launch: the message comes once, and each

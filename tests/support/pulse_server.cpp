@@ -3,30 +3,21 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
+#include <QStandardPaths>
 #include <QThread>
 
-#include <alsa/asoundlib.h>
-
-#include <csignal>
-
-#include <sys/prctl.h>
-
 namespace tonkel::test {
-namespace {
 
-bool writeFile(const QString& path, const QByteArray& text)
+QString PulseServer::unavailableReason()
 {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
+    for (const char* program : {"pulseaudio", "pactl", "parec"}) {
+        if (QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty())
+            return QStringLiteral("%1 is not installed (script/bootstrap installs it)").arg(program);
+    }
+    return {};
 }
 
-// A test that is killed leaves no server or recorder behind.
-void endWithParent() { prctl(PR_SET_PDEATHSIG, SIGTERM); }
-
-} // namespace
-
-PulseServer::PulseServer(Sink sink) : sink_(std::move(sink)) {}
+PulseServer::PulseServer(Sink sink) : SoundServer(std::move(sink)) {}
 
 PulseServer::~PulseServer() { stop(); }
 
@@ -104,13 +95,7 @@ bool PulseServer::start()
         return false;
     }
 
-    // ALSA reads its configuration once per process and decides then
-    // whether "default" goes to PulseAudio; make it read it again.
-    hadPulseServer_ = qEnvironmentVariableIsSet("PULSE_SERVER");
-    previousPulseServer_ = qgetenv("PULSE_SERVER");
-    qputenv("PULSE_SERVER", address().toUtf8());
-    snd_config_update_free_global();
-    pointedAlsa_ = true;
+    pointAlsa({{"PULSE_SERVER", address().toUtf8()}});
     return true;
 }
 
@@ -137,83 +122,20 @@ bool PulseServer::waitUntilReady(int timeoutMs)
 
 void PulseServer::stop()
 {
-    if (recorder_.state() != QProcess::NotRunning) {
-        recorder_.terminate();
-        if (!recorder_.waitForFinished(3000))
-            recorder_.kill();
-        recorder_.waitForFinished(1000);
-    }
-    if (server_.state() != QProcess::NotRunning) {
-        server_.terminate(); // SIGTERM to the server's process id
-        if (!server_.waitForFinished(5000)) {
-            server_.kill();
-            server_.waitForFinished(2000);
-        }
-    }
-    if (pointedAlsa_) {
-        if (hadPulseServer_)
-            qputenv("PULSE_SERVER", previousPulseServer_);
-        else
-            qunsetenv("PULSE_SERVER");
-        snd_config_update_free_global();
-        pointedAlsa_ = false;
-    }
+    end(recorder_, 3000);
+    end(server_, 5000);
+    releaseAlsa();
 }
 
 bool PulseServer::startRecording()
 {
-    if (!running())
-        return false;
-    recorder_.setProcessEnvironment(environment());
-    recorder_.setChildProcessModifier(endWithParent);
-    recorder_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    recorder_.setStandardOutputFile(dir_.filePath(QStringLiteral("recording.raw")),
-                                    QIODevice::Truncate);
-    recorder_.start(QStringLiteral("parec"),
-                    {QStringLiteral("--device=") + sink_.name + QStringLiteral(".monitor"),
-                     QStringLiteral("--raw"), QStringLiteral("--format=") + sink_.format,
-                     QStringLiteral("--rate=") + QString::number(sink_.rate),
-                     QStringLiteral("--channels=") + QString::number(sink_.channels),
-                     QStringLiteral("--latency-msec=10")});
-    if (!recorder_.waitForStarted(5000))
-        return false;
-    // The monitor carries silence while nothing plays; once some of it has
-    // arrived, the recording is under way.
-    const QDeadlineTimer deadline(5000);
-    const QFileInfo file(dir_.filePath(QStringLiteral("recording.raw")));
-    while (!deadline.hasExpired() && recorder_.state() == QProcess::Running) {
-        if (QFileInfo(file.filePath()).size() > 0)
-            return true;
-        QThread::msleep(5);
-    }
-    return false;
-}
-
-QByteArray PulseServer::stopRecording()
-{
-    if (recorder_.state() == QProcess::NotRunning)
-        return {};
-    recorder_.terminate();
-    if (!recorder_.waitForFinished(3000)) {
-        recorder_.kill();
-        recorder_.waitForFinished(1000);
-    }
-    QFile file(dir_.filePath(QStringLiteral("recording.raw")));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
-
-std::vector<std::int16_t> PulseServer::stopRecordingS16()
-{
-    const QByteArray raw = stopRecording();
-    std::vector<std::int16_t> samples(static_cast<std::size_t>(raw.size() / 2));
-    for (std::size_t i = 0; i < samples.size(); ++i) {
-        const auto lo = static_cast<std::uint8_t>(raw[static_cast<qsizetype>(2 * i)]);
-        const auto hi = static_cast<std::uint8_t>(raw[static_cast<qsizetype>(2 * i + 1)]);
-        samples[i] = static_cast<std::int16_t>(static_cast<std::uint16_t>(lo | (hi << 8)));
-    }
-    return samples;
+    return startRecorder(QStringLiteral("parec"),
+                         {QStringLiteral("--device=") + sink_.name + QStringLiteral(".monitor"),
+                          QStringLiteral("--raw"), QStringLiteral("--format=") + sink_.format,
+                          QStringLiteral("--rate=") + QString::number(sink_.rate),
+                          QStringLiteral("--channels=") + QString::number(sink_.channels),
+                          QStringLiteral("--latency-msec=10")},
+                         environment());
 }
 
 } // namespace tonkel::test

@@ -1,0 +1,128 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tonkel::test {
+
+// The sound servers a desktop runs and our sound tests record from.
+enum class ServerKind { PulseAudio, PipeWire };
+
+inline const char* nameOf(ServerKind kind)
+{
+    return kind == ServerKind::PulseAudio ? "PulseAudio" : "PipeWire";
+}
+inline std::ostream& operator<<(std::ostream& os, ServerKind kind) { return os << nameOf(kind); }
+
+// A sound server of the test's own, in a private temporary directory, with
+// one null sink that plays in real time and is the default. While it runs,
+// this process's ALSA "default" PCM goes to it, and what the sink played can
+// be recorded bit for bit: at the sink's own rate, format and channel count
+// nothing is resampled or scaled.
+//
+// Everything it starts ends in stop(), in the destructor, or when the
+// thread that started it ends (a killed test leaves nothing running).
+class SoundServer {
+public:
+    struct Sink {
+        int rate;
+        QString format; // a PulseAudio sample format name: s16le, float32le, ...
+        int channels;
+        QString name;
+    };
+    // What the sound-card stream plays: 11025 Hz, signed 16-bit, mono.
+    static Sink streamSink() { return {11025, QStringLiteral("s16le"), 1, QStringLiteral("tonkel_sink")}; }
+
+    // A server of that kind; not yet started.
+    static std::unique_ptr<SoundServer> create(ServerKind kind, Sink sink = streamSink());
+    // Why a server of that kind cannot run on this machine (its programs or
+    // its ALSA plugin are not installed); empty where it can. A server
+    // whose parts are there but that does not come up is a failure, not this.
+    static QString unavailableReason(ServerKind kind);
+
+    explicit SoundServer(Sink sink);
+    virtual ~SoundServer();
+    SoundServer(const SoundServer&) = delete;
+    SoundServer& operator=(const SoundServer&) = delete;
+
+    virtual ServerKind kind() const = 0;
+    // False, with the reason in error(), when the server did not come up.
+    virtual bool start() = 0;
+    // Ends the server (and any recording); ALSA forgets it again.
+    virtual void stop() = 0;
+    virtual bool running() const = 0;
+    // The process that plays: killing it takes the sound away.
+    virtual qint64 processId() const = 0;
+    // The frames the server moves through its graph at once, 0 where it has
+    // no fixed quantum: a gap the server hears is a whole number of these.
+    virtual int quantumFrames() const = 0;
+    QString error() const { return error_; }
+    const Sink& sink() const { return sink_; }
+
+    // Records what the sink plays from now until stopRecording().
+    virtual bool startRecording() = 0;
+    // The raw frames recorded, in the sink's format.
+    QByteArray stopRecording();
+    // The same, read as signed 16-bit little-endian samples.
+    std::vector<std::int16_t> stopRecordingS16();
+
+protected:
+    // Starts `program` writing the recording to its standard output; true
+    // once the first frames have arrived.
+    bool startRecorder(const QString& program, const QStringList& arguments,
+                       const QProcessEnvironment& environment);
+    // Points this process's ALSA at the server: sets (or, for a null value,
+    // unsets) the variables and makes ALSA read its configuration again.
+    void pointAlsa(const std::vector<std::pair<const char*, QByteArray>>& variables);
+    // Puts the variables back as they were.
+    void releaseAlsa();
+    // SIGTERM, then SIGKILL after `graceMs`.
+    static void end(QProcess& process, int graceMs);
+    // For QProcess::setChildProcessModifier: the child ends with the thread
+    // that started it.
+    static void endWithParent();
+    static bool writeFile(const QString& path, const QByteArray& text);
+    QString path(const char* name) const { return dir_.filePath(QString::fromLatin1(name)); }
+
+    Sink sink_;
+    QTemporaryDir dir_;
+    QProcess recorder_;
+    QString error_;
+
+private:
+    struct Saved {
+        const char* name;
+        std::optional<QByteArray> value;
+    };
+    std::vector<Saved> saved_;
+};
+
+// The name of a server kind as a test parameter's suffix.
+struct ServerKindName {
+    template <typename Info>
+    std::string operator()(const Info& info) const
+    {
+        return nameOf(info.param);
+    }
+};
+
+} // namespace tonkel::test
+
+// Skips the running test where a server of `kind` cannot run here.
+#define TONKEL_SKIP_UNLESS_SERVER_AVAILABLE(kind)                                                  \
+    do {                                                                                           \
+        const QString tonkelUnavailable = ::tonkel::test::SoundServer::unavailableReason(kind);    \
+        if (!tonkelUnavailable.isEmpty())                                                          \
+            GTEST_SKIP() << ::tonkel::test::nameOf(kind)                                           \
+                         << " cannot run here: " << tonkelUnavailable.toStdString();               \
+    } while (false)
