@@ -6,7 +6,7 @@
 #include "soundcard/sine_synth.h"
 #include "support/event_loop.h"
 #include "support/form_fixture.h"
-#include "support/pulse_server.h"
+#include "support/sound_server.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -155,14 +155,16 @@ std::vector<int> runLengths(const std::vector<int>& freqs)
 }
 
 // The main window on the real clock with the real ALSA stream into a sound
-// server of the test's own; it records what each fill wrote and when each
-// tick of the slot timer came.
-class MainWindowSound : public ::testing::Test {
+// server of the test's own, PulseAudio or PipeWire; it records what each
+// fill wrote and when each tick of the slot timer came.
+class MainWindowSound : public ::testing::TestWithParam<ServerKind> {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(server.start()) << server.error().toStdString();
-        ASSERT_TRUE(server.startRecording());
+        TONKEL_SKIP_UNLESS_SERVER_AVAILABLE(GetParam());
+        server = SoundServer::create(GetParam());
+        ASSERT_TRUE(server->start()) << server->error().toStdString();
+        ASSERT_TRUE(server->startRecording());
         form = std::make_unique<TForm1>(
             FormEnvironment{app, clock, std::make_unique<AlsaAudioOut>(), beeper, ports}, info);
         audio = static_cast<AlsaAudioOut*>(form->AudioOut1.get());
@@ -224,7 +226,7 @@ protected:
         return text + "; underruns " + std::to_string(audio->underruns());
     }
 
-    PulseServer server;
+    std::unique_ptr<SoundServer> server;
     RecordingDialogs dialogs;
     Application app{dialogs};
     QtClock clock;
@@ -245,11 +247,11 @@ protected:
 // 5 or 6 buffers long and a pass of eight slotLengths 43 or 44, if the stream asks
 // for buffers at the pace it plays them. A server that takes data in bursts
 // would make slotLengths of 4 or 7. Counted in the recording.
-TEST_F(MainWindowSound, EverySlotIsFiveOrSixBuffersAndEveryPassFortyThreeOrFour)
+TEST_P(MainWindowSound, EverySlotIsFiveOrSixBuffersAndEveryPassFortyThreeOrFour)
 {
     constexpr int Passes = 5;
     const std::size_t afterStart = playRun(QStringLiteral("ABCABCAB"), Passes);
-    const auto recording = server.stopRecordingS16();
+    const auto recording = server->stopRecordingS16();
 
     const auto firstTone = static_cast<std::size_t>(
         std::find_if(filledFreq.begin() + static_cast<std::ptrdiff_t>(afterStart), filledFreq.end(),
@@ -297,11 +299,11 @@ TEST_F(MainWindowSound, EverySlotIsFiveOrSixBuffersAndEveryPassFortyThreeOrFour)
 // The tick that selects slot 8 of the last pass pauses the stream: slot 8
 // is never filled and never heard, and the next Start plays the rest of
 // slot 7 that stayed queued, then silence, then its own first slot.
-TEST_F(MainWindowSound, TheNextStartPlaysTheRestOfSlotSevenThenSilence)
+TEST_P(MainWindowSound, TheNextStartPlaysTheRestOfSlotSevenThenSilence)
 {
     for (int run = 0; run < 3; ++run)
         playRun(QStringLiteral("AAAAAABC"), 1);
-    const auto recording = server.stopRecordingS16();
+    const auto recording = server->stopRecordingS16();
 
     EXPECT_EQ(std::count(filledFreq.begin(), filledFreq.end(), C), 0) << "slot 8 of a last pass was filled";
     const auto firstTone =
@@ -320,6 +322,9 @@ TEST_F(MainWindowSound, TheNextStartPlaysTheRestOfSlotSevenThenSilence)
     // A pause between two buffers of slot 7 is a gap, not a change of tone.
     EXPECT_EQ(tones, (std::vector<int>{A, B, 0, A, B, 0, A, B})) << tickReport();
 }
+
+INSTANTIATE_TEST_SUITE_P(Alsa, MainWindowSound, ::testing::Values(ServerKind::PulseAudio, ServerKind::PipeWire),
+                         ServerKindName());
 
 } // namespace
 } // namespace tonkel::test

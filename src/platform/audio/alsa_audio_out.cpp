@@ -21,6 +21,9 @@ constexpr int SuspendRetryMs = 100;
 // more rarely, up to the last figure.
 constexpr std::int64_t StallAfterNs = 50'000'000;
 constexpr int LongestStallMs = 500;
+// A device that keeps running dry without playing a frame for this long
+// is gone (a sound server that ended, say), however well it restarts.
+constexpr std::int64_t DeadAfterNs = 2'000'000'000;
 
 std::int64_t nowNs()
 {
@@ -78,7 +81,7 @@ bool AlsaAudioOut::openDevice(QString& error)
 
 int AlsaAudioOut::configure()
 {
-    playedAtNs_ = movedAtNs_ = nowNs();
+    playedAtNs_ = movedAtNs_ = heardAtNs_ = nowNs();
     stallMs_ = 0;
     pumpPosted_ = false;
     snd_pcm_hw_params_t* hw = nullptr;
@@ -204,7 +207,7 @@ void AlsaAudioOut::pauseDevice(bool paused)
                 return;
         }
         // The position stood still while paused.
-        playedAtNs_ = movedAtNs_ = nowNs();
+        playedAtNs_ = movedAtNs_ = heardAtNs_ = nowNs();
         // The queued sound goes on at once; buffers that finished meanwhile
         // are handed back from the event loop.
         if (!pumping_) {
@@ -230,13 +233,16 @@ void AlsaAudioOut::pauseDevice(bool paused)
     played_ = played;
     retireUpTo(played);
     if (!(canPause_ && snd_pcm_state(pcm_) == SND_PCM_STATE_RUNNING && snd_pcm_pause(pcm_, 1) == 0)) {
-        // The device can only drop what it holds. Every frame after the
-        // position just read is written again on resume: a frame the device
-        // plays between the reading and the drop is heard twice, none is lost.
+        // The device can only drop what it holds, and a sound server's
+        // delay is an estimate that runs ahead of its mixer when that is
+        // late. So the resume writes again from a period before the
+        // position read, out of the copy of what was last written: a frame
+        // may be heard twice, none is lost while the server lags by less.
         snd_pcm_drop(pcm_);
+        const std::int64_t from = std::max<std::int64_t>(played - static_cast<std::int64_t>(period_), 0);
         // Prepared only at resume: a stream prepared now would count the
         // pause as time played on some devices and skip what is written.
-        if (!restartFrom(played, false))
+        if (!restartFrom(from, false))
             return;
     }
     scheduleWakeup();
@@ -307,22 +313,34 @@ void AlsaAudioOut::pump(bool readPosition)
 
 bool AlsaAudioOut::readPlayPosition()
 {
-    // avail brings the device's own pointer up to date and tells of an
-    // underrun; the delay then counts every frame written and not yet
-    // played, in the device and in a sound server behind it.
+    // Some plugins tell a lost server only through their descriptors.
+    for (pollfd& fd : pollFds_)
+        fd.revents = 0;
+    ::poll(pollFds_.data(), pollFds_.size(), 0);
+    unsigned short revents = 0;
+    const int pollError = snd_pcm_poll_descriptors_revents(pcm_, pollFds_.data(),
+                                                           static_cast<unsigned>(pollFds_.size()), &revents);
+    if (pollError < 0)
+        return recover(pollError);
+    // The delay counts every frame written and not yet played, in the
+    // device and in a sound server behind it. It is read before avail,
+    // which brings the device's pointer up to date and may find an
+    // underrun: then the reading just made tells what was heard.
+    snd_pcm_sframes_t delay = 0;
+    const int delayError = snd_pcm_delay(pcm_, &delay);
+    const std::int64_t now = nowNs();
+    if (delayError == 0) {
+        const std::int64_t played = std::clamp<std::int64_t>(written_ - delay, played_, written_);
+        if (played > played_)
+            movedAtNs_ = heardAtNs_ = now;
+        played_ = played;
+        playedAtNs_ = now;
+    }
     const snd_pcm_sframes_t avail = snd_pcm_avail(pcm_);
     if (avail < 0)
         return recover(static_cast<int>(avail));
-    snd_pcm_sframes_t delay = 0;
-    const int err = snd_pcm_delay(pcm_, &delay);
-    if (err < 0)
-        return recover(err);
-    const std::int64_t now = nowNs();
-    const std::int64_t played = std::clamp<std::int64_t>(written_ - delay, played_, written_);
-    if (played > played_)
-        movedAtNs_ = now;
-    played_ = played;
-    playedAtNs_ = now;
+    if (delayError < 0)
+        return recover(delayError);
     retireUpTo(played_);
     return true;
 }
@@ -351,26 +369,50 @@ void AlsaAudioOut::deliverFinished()
     }
 }
 
+bool AlsaAudioOut::write(const std::uint8_t* data, std::int64_t frames, std::int64_t& done)
+{
+    const snd_pcm_sframes_t avail = snd_pcm_avail_update(pcm_);
+    if (avail < 0)
+        return recover(static_cast<int>(avail));
+    if (avail == 0)
+        return true;
+    const auto count = std::min<std::int64_t>(avail, frames);
+    const snd_pcm_sframes_t wrote = snd_pcm_writei(pcm_, data, static_cast<snd_pcm_uframes_t>(count));
+    if (wrote == -EAGAIN)
+        return true;
+    if (wrote < 0)
+        return recover(static_cast<int>(wrote));
+    done = wrote;
+    written_ += wrote;
+    ++progress_;
+    // A copy of what was written lately (the ring and a period before it,
+    // and more), to write again after a drop.
+    history_.insert(history_.end(), data, data + wrote * frameBytes_);
+    const auto keep = 2 * static_cast<std::size_t>(ring_ + period_) * static_cast<std::size_t>(frameBytes_);
+    if (history_.size() > keep)
+        history_.erase(history_.begin(), history_.begin() + static_cast<std::ptrdiff_t>(history_.size() - keep));
+    return true;
+}
+
 bool AlsaAudioOut::writeQueued()
 {
+    while (replayed_ < static_cast<std::int64_t>(replay_.size()) / frameBytes_) {
+        std::int64_t done = 0;
+        const std::int64_t frames = static_cast<std::int64_t>(replay_.size()) / frameBytes_ - replayed_;
+        if (!write(replay_.data() + replayed_ * frameBytes_, frames, done))
+            return false;
+        if (done == 0)
+            return true;
+        replayed_ += done;
+    }
     for (Queued& buffer : queue_) {
         while (buffer.written < buffer.frames) {
-            const snd_pcm_sframes_t avail = snd_pcm_avail_update(pcm_);
-            if (avail < 0)
-                return recover(static_cast<int>(avail));
-            if (avail == 0)
+            std::int64_t done = 0;
+            if (!write(buffer.data + buffer.written * frameBytes_, buffer.frames - buffer.written, done))
+                return false;
+            if (done == 0)
                 return true;
-            const auto count = std::min<std::int64_t>(avail, buffer.frames - buffer.written);
-            const snd_pcm_sframes_t done =
-                snd_pcm_writei(pcm_, buffer.data + buffer.written * frameBytes_,
-                               static_cast<snd_pcm_uframes_t>(count));
-            if (done == -EAGAIN)
-                return true;
-            if (done < 0)
-                return recover(static_cast<int>(done));
             buffer.written += done;
-            written_ += done;
-            ++progress_;
         }
     }
     return true;
@@ -396,6 +438,10 @@ bool AlsaAudioOut::recover(int error)
         // Ran dry: everything written has been heard. The gap is not part
         // of the stream; it goes on from the next frame.
         ++underruns_;
+        if (nowNs() - heardAtNs_ > DeadAfterNs) {
+            fail(error);
+            return false;
+        }
         retireUpTo(written_);
         return restartFrom(written_, true);
     }
@@ -418,7 +464,30 @@ bool AlsaAudioOut::recover(int error)
 
 bool AlsaAudioOut::restartFrom(std::int64_t played, bool prepareNow)
 {
-    // Frames after `played` count as not yet written, so they go out again.
+    // Frames after `played` count as not yet written, so they go out again;
+    // those before the queue's head come from the copy of what was written
+    // (and what was still to be written again from an earlier restart).
+    std::vector<std::uint8_t> source = history_;
+    source.insert(source.end(),
+                  replay_.begin() + static_cast<std::ptrdiff_t>(std::min(replay_.size(),
+                                                                          static_cast<std::size_t>(replayed_ * frameBytes_))),
+                  replay_.end());
+    std::int64_t afterHead = 0;
+    for (const Queued& buffer : queue_)
+        afterHead += buffer.written;
+    const std::int64_t sourceFrames = static_cast<std::int64_t>(source.size()) / frameBytes_;
+    // The source ends with the written part of the queue; before that,
+    // it ends where the head begins.
+    const std::int64_t upToHead = std::max<std::int64_t>(0, sourceFrames - afterHead);
+    const std::int64_t replayFrames = std::clamp<std::int64_t>(headPos_ - played, 0, upToHead);
+    if (played < headPos_)
+        played = headPos_ - replayFrames;
+    const std::int64_t kept = std::clamp<std::int64_t>(upToHead - (headPos_ - played), 0, sourceFrames);
+    replay_.assign(source.begin() + static_cast<std::ptrdiff_t>((upToHead - replayFrames) * frameBytes_),
+                   source.begin() + static_cast<std::ptrdiff_t>(upToHead * frameBytes_));
+    replayed_ = 0;
+    history_.assign(source.begin(), source.begin() + static_cast<std::ptrdiff_t>(kept * frameBytes_));
+
     std::int64_t position = headPos_;
     for (Queued& buffer : queue_) {
         buffer.written = std::clamp<std::int64_t>(played - position, 0, buffer.frames);

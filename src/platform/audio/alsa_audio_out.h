@@ -87,6 +87,9 @@ private:
     bool readPlayPosition();
     void retireUpTo(std::int64_t played);
     void deliverFinished();
+    // Writes what the device takes now of `frames` frames; `done` says how
+    // many. False: the stream failed.
+    bool write(const std::uint8_t* data, std::int64_t frames, std::int64_t& done);
     bool writeQueued();
     bool startIfIdle();
     bool recover(int error);
@@ -116,12 +119,16 @@ private:
 
     std::deque<Queued> queue_;
     std::deque<int> finished_;   // played to the end, not yet handed back
+    std::vector<std::uint8_t> history_; // the last ring's worth of frames written
+    std::vector<std::uint8_t> replay_;  // frames to write again before the queue
+    std::int64_t replayed_ = 0;         // frames of it written
     // Device positions in frames since the last prepare.
     std::int64_t headPos_ = 0;    // first frame of the queue's head
     std::int64_t written_ = 0;    // next frame to write
     std::int64_t played_ = 0;     // last known play position
     std::int64_t playedAtNs_ = 0; // when it was read (or the device resumed)
-    std::int64_t movedAtNs_ = 0;  // when it last moved
+    std::int64_t movedAtNs_ = 0;  // when it last moved (or the device started)
+    std::int64_t heardAtNs_ = 0;  // when it last moved while playing
 
     bool streaming_ = false;      // BeginPlayback has handed over its buffers
     bool started_ = false;        // the device was started since its last prepare
