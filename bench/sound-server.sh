@@ -115,6 +115,7 @@ context.spa-libs = {
     support.* = support/libspa-support
 }
 context.modules = [
+    { name = libpipewire-module-rt args = { nice.level = -11 } flags = [ ifexists nofail ] }
     { name = libpipewire-module-protocol-native }
     { name = libpipewire-module-access args = { } }
     { name = libpipewire-module-metadata }
@@ -180,7 +181,7 @@ sound_server_spawn() {
 sound_server_record() {
   local file=$1
   if [ "$sound_server_kind" = pipewire ]; then
-    sound_server_spawn pw-record --target tonkel_sink -P '{ stream.capture.sink = true }' \
+    sound_server_spawn env PIPEWIRE_CONFIG_NAME=client-rt.conf pw-record --target tonkel_sink -P '{ stream.capture.sink = true }' \
       --rate "$sound_server_rate" --channels 1 --format s16 --latency 256 - >"$file" &
   else
     sound_server_spawn parec --device=tonkel_sink.monitor --raw --format=s16le --rate="$sound_server_rate" \

@@ -7,6 +7,8 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <dlfcn.h>
+
 namespace tonkel::test {
 namespace {
 
@@ -136,8 +138,10 @@ bool PipeWireServer::start()
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
     // One driver clocks the graph at a fixed rate and quantum; the null sink
-    // takes the stream at its own rate, format and channel count. Only
-    // errors are logged: a server without real-time rights warns otherwise.
+    // takes the stream at its own rate, format and channel count. The graph
+    // runs at real-time priority where the system allows it, as on a
+    // desktop: a cycle that comes late loses a quantum. Only errors are
+    // logged: a server without real-time rights warns otherwise.
     const QString config =
         QStringLiteral(
             "context.properties = {\n"
@@ -157,6 +161,7 @@ bool PipeWireServer::start()
             "    support.* = support/libspa-support\n"
             "}\n"
             "context.modules = [\n"
+            "    { name = libpipewire-module-rt args = { nice.level = -11 } flags = [ ifexists nofail ] }\n"
             "    { name = libpipewire-module-protocol-native }\n"
             "    { name = libpipewire-module-access args = { } }\n"
             "    { name = libpipewire-module-metadata }\n"
@@ -193,6 +198,12 @@ bool PipeWireServer::start()
     writeFile(path("config/wireplumber/bluetooth.lua.d/51-tonkel-test.lua"),
               "bluez_monitor.enabled = false\n");
     const QString plugins = alsaPluginDir();
+    // ALSA unloads the plugin, and with it libpipewire, when the last stream
+    // closes. Kept loaded, what libpipewire keeps for good until the process
+    // ends is still known to the leak checker as libpipewire's.
+    static void* const keptLoaded =
+        dlopen(QFile::encodeName(plugins + QLatin1Char('/') + PluginFile).constData(), RTLD_NOW | RTLD_NODELETE);
+    Q_UNUSED(keptLoaded);
     writeFile(path("home/.asoundrc"),
               QStringLiteral("pcm_type.pipewire { lib \"%1/libasound_module_pcm_pipewire.so\" }\n"
                              "ctl_type.pipewire { lib \"%1/libasound_module_ctl_pipewire.so\" }\n"
@@ -282,6 +293,10 @@ void PipeWireServer::stop()
 
 bool PipeWireServer::startRecording()
 {
+    // The recorder's stream too runs at real-time priority where allowed:
+    // late, it would lose quanta of the recording.
+    QProcessEnvironment env = environment();
+    env.insert(QStringLiteral("PIPEWIRE_CONFIG_NAME"), QStringLiteral("client-rt.conf"));
     // stream.capture.sink: record what the sink plays, as a monitor.
     return startRecorder(QStringLiteral("pw-record"),
                          {QStringLiteral("--target"), sink_.name, QStringLiteral("-P"),
@@ -290,7 +305,7 @@ bool PipeWireServer::startRecording()
                           QString::number(sink_.channels), QStringLiteral("--format"),
                           pipeWireFormat(sink_.format), QStringLiteral("--latency"),
                           QStringLiteral("256"), QStringLiteral("-")},
-                         environment());
+                         env);
 }
 
 } // namespace tonkel::test
