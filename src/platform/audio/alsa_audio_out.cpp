@@ -208,6 +208,7 @@ void AlsaAudioOut::pauseDevice(bool paused)
         }
         // The position stood still while paused.
         playedAtNs_ = movedAtNs_ = heardAtNs_ = nowNs();
+        movedSinceStart_ = false;
         // The queued sound goes on at once; buffers that finished meanwhile
         // are handed back from the event loop.
         if (!pumping_) {
@@ -331,8 +332,10 @@ bool AlsaAudioOut::readPlayPosition()
     const std::int64_t now = nowNs();
     if (delayError == 0) {
         const std::int64_t played = std::clamp<std::int64_t>(written_ - delay, played_, written_);
-        if (played > played_)
+        if (played > played_) {
             movedAtNs_ = heardAtNs_ = now;
+            movedSinceStart_ = true;
+        }
         played_ = played;
         playedAtNs_ = now;
     }
@@ -426,6 +429,7 @@ bool AlsaAudioOut::startIfIdle()
     if (err < 0)
         return recover(err);
     started_ = true;
+    movedSinceStart_ = false;
     playedAtNs_ = movedAtNs_ = nowNs();
     return true;
 }
@@ -436,14 +440,18 @@ bool AlsaAudioOut::recover(int error)
         return true;
     if (error == -EPIPE) {
         // Ran dry: everything written has been heard. The gap is not part
-        // of the stream; it goes on from the next frame.
+        // of the stream; it goes on from the next frame. But a device that
+        // says so before it has played anything since it was started or
+        // resumed (PipeWire's plugin may, right after a pause) has played
+        // nothing since: what it holds goes out again.
         ++underruns_;
         if (nowNs() - heardAtNs_ > DeadAfterNs) {
             fail(error);
             return false;
         }
-        retireUpTo(written_);
-        return restartFrom(written_, true);
+        const std::int64_t played = movedSinceStart_ ? written_ : played_;
+        retireUpTo(played);
+        return restartFrom(played, true);
     }
     if (error == -ESTRPIPE) {
         const int err = snd_pcm_resume(pcm_);

@@ -132,6 +132,7 @@ private:
 
     bool streaming_ = false;      // BeginPlayback has handed over its buffers
     bool started_ = false;        // the device was started since its last prepare
+    bool movedSinceStart_ = false; // its position moved since it was started or resumed
     bool pumping_ = false;
     bool pumpPosted_ = false;
     bool idleWake_ = false;       // the last poll wake-up found no room
