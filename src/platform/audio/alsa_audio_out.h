@@ -33,9 +33,10 @@ namespace tonkel {
 // the play position; the device's ring is never filled with more.
 //
 // Where the device cannot pause, a pause drops what it holds and the
-// component writes again every frame after the play position it read just
-// before the drop. Underrun and suspend are recovered without a word; any
-// other failure ends the stream. WaveDevice is not consulted: the PCM name
+// component writes it again on resume, from a period before the play
+// position it read just before the drop: a frame may repeat, none is lost.
+// Underrun and suspend are recovered without a word; a device that keeps
+// running dry without playing, or fails otherwise, ends the stream. WaveDevice is not consulted: the PCM name
 // picks the device.
 class AlsaAudioOut final : public TAudioOut {
 public:
