@@ -1,7 +1,9 @@
 // The program's sound-card path on the real clock and the real ALSA stream:
-// how closely Timer5 keeps to its 125 ms grid, whether the stream runs dry,
-// and what the stream costs in CPU while it plays silence and while it
-// plays a pattern. Run it through bench/run-soundcard, which gives it a
+// how closely Timer5 keeps to its 125 ms grid, how evenly the stream asks
+// for buffers (the interval between fills, and how many buffers each slot
+// and each pass of the pattern fills), whether the stream runs dry, and what
+// the stream costs in CPU while it plays silence and while it plays a
+// pattern. Run it through bench/run-soundcard, which gives it a
 // PulseAudio null sink to play into.
 //
 //   soundcard_stream_bench [playing seconds = 30] [idle seconds = 10]
@@ -29,6 +31,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace tonkel {
@@ -119,6 +122,21 @@ int main(int argc, char* argv[])
     AlsaAudioOut& audio = *device;
     TForm1 form({application, clock, std::move(device), beeper, ports}, frminfo);
 
+    // Each fill with the frequency it played; a slot is a run of fills of
+    // one frequency, as the pattern has no two equal neighbours.
+    struct Fill {
+        Microseconds at;
+        std::int32_t freq;
+    };
+    std::vector<Fill> fills;
+    bool recordFills = false;
+    auto fillHandler = audio.OnFillBuffer;
+    audio.OnFillBuffer = [&](std::uint8_t* buffer, std::int32_t& size) {
+        if (recordFills)
+            fills.push_back({clock.now(), form.CurrentFreq});
+        return fillHandler(buffer, size);
+    };
+
     std::vector<Microseconds> ticks;
     form.Timer5.setOnTimer([&] {
         ticks.push_back(clock.now());
@@ -143,10 +161,12 @@ int main(int argc, char* argv[])
     form.Edit4->setText(QString::number(playingSeconds));
     cpu = cpuSeconds();
     const Microseconds started = clock.now();
+    recordFills = true;
     form.Button2->click();
     const std::int32_t filledAtStart = audio.FilledCount();
     while (form.Timer5.Enabled())
         runFor(milliseconds(100));
+    recordFills = false;
     const Microseconds ended = clock.now();
     const double playingCpuPerSecond = (cpuSeconds() - cpu) / duration<double>(ended - started).count();
     const std::int64_t playingUnderruns = audio.underruns() - underrunsAtStart - idleUnderruns;
@@ -172,6 +192,49 @@ int main(int argc, char* argv[])
                 "99th percentile %.3f ms, largest %.3f ms\n",
                 deviations.empty() ? 0.0 : deviations.back(), percentile(magnitudes, 50), percentile(magnitudes, 99),
                 magnitudes.empty() ? 0.0 : *std::max_element(magnitudes.begin(), magnitudes.end()));
+    // Slots between the first and the last, whole: the silence before the
+    // first slot and the last slot, cut by the end of the run, are left out.
+    std::vector<int> slotBuffers;
+    std::vector<double> intervals;
+    for (std::size_t k = 0; k < fills.size(); ++k) {
+        if (k > 0)
+            intervals.push_back(duration<double, std::milli>(fills[k].at - fills[k - 1].at).count());
+        if (k == 0 || fills[k].freq != fills[k - 1].freq)
+            slotBuffers.push_back(0);
+        ++slotBuffers.back();
+    }
+    if (slotBuffers.size() > 2) {
+        slotBuffers.erase(slotBuffers.begin());
+        slotBuffers.pop_back();
+    } else {
+        slotBuffers.clear();
+    }
+    std::vector<int> passBuffers;
+    for (std::size_t k = 0; k + 8 <= slotBuffers.size(); k += 8) {
+        int sum = 0;
+        for (std::size_t j = k; j < k + 8; ++j)
+            sum += slotBuffers[j];
+        passBuffers.push_back(sum);
+    }
+    const auto histogram = [](const std::vector<int>& values) {
+        std::string text;
+        if (values.empty())
+            return text;
+        for (int v = *std::min_element(values.begin(), values.end());
+             v <= *std::max_element(values.begin(), values.end()); ++v)
+            text += " " + std::to_string(v) + ":" + std::to_string(std::count(values.begin(), values.end(), v));
+        return text;
+    };
+    const double bufferMs = 256.0 * 1000.0 / 11025.0;
+    std::vector<double> jitter;
+    for (double interval : intervals)
+        jitter.push_back(std::fabs(interval - bufferMs));
+    std::printf("buffers per slot (buffers:slots):%s\n", histogram(slotBuffers).c_str());
+    std::printf("buffers per pass (buffers:passes):%s\n", histogram(passBuffers).c_str());
+    std::printf("fill interval against %.2f ms: median deviation %.3f ms, 99th percentile %.3f ms, "
+                "largest %.3f ms\n",
+                bufferMs, percentile(jitter, 50), percentile(jitter, 99),
+                jitter.empty() ? 0.0 : *std::max_element(jitter.begin(), jitter.end()));
     std::printf("fill handler's sine: %.2f us per buffer of 256 samples\n", microsecondsPerFill());
     return 0;
 }

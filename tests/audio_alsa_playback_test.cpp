@@ -185,8 +185,10 @@ protected:
 };
 
 // A pause holds the queued frames and a resume plays them: nothing is
-// lost. Pausing by drop may repeat up to a period, as the device tells its
-// position no finer than that.
+// lost. Pausing by drop writes again from a period before the play
+// position the device told just before the drop, so a frame may repeat:
+// at most what was queued ahead of that position (the program's buffers)
+// and that period, never more.
 TEST_P(AlsaPause, PauseKeepsEveryQueuedFrame)
 {
     open(pauseBy());
@@ -211,7 +213,7 @@ TEST_P(AlsaPause, PauseKeepsEveryQueuedFrame)
         EXPECT_EQ(pause.indexJump, 0);
     } else {
         EXPECT_LE(pause.indexJump, 0) << "frames were lost";
-        EXPECT_GE(pause.indexJump, -static_cast<std::int64_t>(out->periodFrames()));
+        EXPECT_GE(pause.indexJump, -static_cast<std::int64_t>(4 * 256 + out->periodFrames()));
     }
 }
 

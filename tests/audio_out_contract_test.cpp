@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -20,6 +21,7 @@ using namespace std::chrono_literals;
 // clock and for ALSA in real time, into a PulseAudio server of the test's own.
 struct VirtualDevice {
     static constexpr const char* Name = "virtual";
+    VirtualDevice() { out.setNoticeDelay(3ms); }
     VirtualClock clock;
     VirtualAudioOut out{clock};
     bool ready(std::string&) { return true; }
@@ -48,6 +50,8 @@ struct Call {
     const std::uint8_t* buffer;
     std::int32_t filled;
     std::int32_t pending;
+    bool paused;        // the stream was paused at the call
+    bool insideSwitch;  // the call came from inside setPaused
 };
 
 template <typename Device>
@@ -60,7 +64,7 @@ protected:
         out().BufferSize = 512;
         out().FrameRate = 11025;
         out().OnFillBuffer = [this](std::uint8_t* buffer, std::int32_t& size) {
-            calls.push_back({buffer, out().FilledCount(), out().PendingCount()});
+            calls.push_back({buffer, out().FilledCount(), out().PendingCount(), out().Paused(), switching});
             std::fill(buffer, buffer + size, std::uint8_t{0});
             return answer ? answer(calls.size() - 1) : true;
         };
@@ -68,10 +72,17 @@ protected:
 
     TAudioOut& out() { return device.out; }
     void run(std::chrono::milliseconds ms) { device.run(ms); }
+    void setPaused(bool paused)
+    {
+        switching = true;
+        out().setPaused(paused);
+        switching = false;
+    }
 
     Device device;
     std::vector<Call> calls;
     std::function<bool(std::size_t call)> answer;
+    bool switching = false;
 };
 
 using Devices = ::testing::Types<VirtualDevice, AlsaDevice>;
@@ -106,34 +117,42 @@ TYPED_TEST(AudioOutContract, FillsEveryBufferInOrderThenRefillsEachAsItFinishes)
     }
 }
 
-TYPED_TEST(AudioOutContract, PauseStopsTheRefillsAndResumeGoesOnInTheSameCycle)
+// Paused at many points of the buffer cycle: no fill comes while paused,
+// none from inside the switch itself, and the buffers go on in their cycle.
+TYPED_TEST(AudioOutContract, NoFillWhilePausedAndResumeGoesOnInTheSameCycle)
 {
     ASSERT_TRUE(this->out().BeginPlayback());
+    this->run(200ms);
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        this->run(std::chrono::milliseconds(40 + 7 * round));
+        this->setPaused(true);
+        EXPECT_TRUE(this->out().Paused());
+        const std::size_t atPause = this->calls.size();
+        this->run(150ms);
+        EXPECT_EQ(this->calls.size(), atPause) << "a fill while paused";
+        EXPECT_GE(this->out().PendingCount(), 2) << "queued buffers stay queued";
+        this->setPaused(false);
+    }
     this->run(300ms);
-    this->out().setPaused(true);
-    EXPECT_TRUE(this->out().Paused());
-    // Only a buffer whose end the device had reported may still come.
-    this->run(50ms);
-    const std::size_t atPause = this->calls.size();
-    this->run(300ms);
-    EXPECT_EQ(this->calls.size(), atPause);
-    EXPECT_GE(this->out().PendingCount(), 3) << "queued buffers stay queued";
-
-    this->out().setPaused(false);
-    this->run(300ms);
-    ASSERT_GT(this->calls.size(), atPause + 8);
-    for (std::size_t j = 4; j < this->calls.size(); ++j)
-        EXPECT_EQ(this->calls[j].buffer, this->calls[j % 4].buffer) << "call " << j;
+    ASSERT_GT(this->calls.size(), 4u + 8u * 3u);
+    for (std::size_t j = 4; j < this->calls.size(); ++j) {
+        SCOPED_TRACE(testing::Message() << "call " << j);
+        EXPECT_FALSE(this->calls[j].paused);
+        EXPECT_FALSE(this->calls[j].insideSwitch);
+        EXPECT_EQ(this->calls[j].buffer, this->calls[j % 4].buffer);
+        EXPECT_EQ(this->calls[j].filled, static_cast<std::int32_t>(j));
+    }
 }
 
 TYPED_TEST(AudioOutContract, PausedBeforeTheStartFillsButDoesNotPlay)
 {
-    this->out().setPaused(true);
+    this->setPaused(true);
     ASSERT_TRUE(this->out().BeginPlayback());
     EXPECT_EQ(this->calls.size(), 4u);
     this->run(300ms);
     EXPECT_EQ(this->calls.size(), 4u);
-    this->out().setPaused(false);
+    this->setPaused(false);
     this->run(300ms);
     EXPECT_GT(this->calls.size(), 10u);
 }
@@ -171,6 +190,60 @@ TYPED_TEST(AudioOutContract, ReportsItsOwnFailures)
     const std::size_t before = this->calls.size();
     this->run(200ms);
     EXPECT_GT(this->calls.size(), before) << "the open stream plays on";
+}
+
+// The device had played a buffer to its end, but its notice was still on
+// the way when the pause came: the buffer is filled after the resume, from
+// the event loop, with what the owner plays then, and is heard after the
+// buffers that stayed queued.
+TEST(VirtualAudioOut, ABufferPlayedJustBeforeThePauseIsFilledAfterTheResume)
+{
+    VirtualClock clock;
+    VirtualAudioOut out(clock);
+    out.setNoticeDelay(5ms);
+    out.BufferSize = 512;
+    out.FrameRate = 11025;
+    std::int16_t level = 100;
+    std::vector<std::int16_t> filledWith;
+    out.OnFillBuffer = [&](std::uint8_t* buffer, std::int32_t& size) {
+        for (std::int32_t i = 0; i + 1 < size; i += 2) {
+            buffer[i] = static_cast<std::uint8_t>(level & 0xFF);
+            buffer[i + 1] = static_cast<std::uint8_t>(level >> 8);
+        }
+        filledWith.push_back(level);
+        return true;
+    };
+    ASSERT_TRUE(out.BeginPlayback());
+    // Buffer 10 ends 10 * 256 / 11025 s after the start, 232.2 ms.
+    const Microseconds end10((10LL * 256 * 1'000'000 + 11024) / 11025);
+    clock.advanceTo(end10 + 2ms);
+    ASSERT_EQ(out.FilledCount(), 4 + 9);
+    level = 200;
+    out.setPaused(true);
+    clock.advance(300ms);
+    EXPECT_EQ(out.FilledCount(), 4 + 9) << "filled while paused";
+    EXPECT_EQ(out.PendingCount(), 3);
+
+    level = 300;
+    out.setPaused(false);
+    EXPECT_EQ(out.FilledCount(), 4 + 9) << "filled inside the switch";
+    clock.runDue();
+    ASSERT_EQ(out.FilledCount(), 4 + 10);
+    EXPECT_EQ(filledWith.back(), 300);
+    EXPECT_EQ(out.PendingCount(), 4);
+    clock.advance(200ms);
+    EXPECT_EQ(std::count(filledWith.begin(), filledWith.end(), 200), 0);
+
+    // Heard: buffer 10 played to its end before the pause, then the rest of
+    // buffer 11 and buffers 12 and 13, filled at 100, then, without a gap,
+    // buffer 14 at 300.
+    const auto& heard = out.heard();
+    ASSERT_GE(heard.size(), 14u * 256u);
+    for (std::size_t k = 0; k < 13 * 256; ++k)
+        ASSERT_EQ(heard[k].sample, 100) << "frame " << k;
+    for (std::size_t k = 13 * 256; k < 14 * 256; ++k)
+        ASSERT_EQ(heard[k].sample, 300) << "frame " << k;
+    EXPECT_LE(heard[13 * 256].at - heard[13 * 256 - 1].at, 100us);
 }
 
 } // namespace

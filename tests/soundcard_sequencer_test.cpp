@@ -214,6 +214,50 @@ TEST_F(SoundCardTest, EndOfRunCutsSlotSevenDropsSlotEightAndKeepsTheRestForTheNe
         EXPECT_NE(s.freq, C) << "slot 8 of a last pass sounded";
 }
 
+// A device reports a finished buffer some time after it has played it. When
+// the tick that ends the run falls between a buffer's end and its notice,
+// that buffer must not be filled with slot 8: the next Start would play it.
+// Every phase of the buffer cycle against the tick, for several delays.
+class EndOfRunNoticeTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(EndOfRunNoticeTest, SlotEightOfTheLastPassIsNeverHeard)
+{
+    const auto noticeDelay = Microseconds(GetParam());
+    for (int phaseMs = 0; phaseMs < 24; phaseMs += 2) {
+        SCOPED_TRACE(testing::Message() << "Start " << phaseMs << " ms into the buffer cycle");
+        FormFixture f;
+        f.audio->setNoticeDelay(noticeDelay);
+        f.form->Edit1->setText(QString::number(A));
+        f.form->Edit2->setText(QString::number(B));
+        f.form->Edit3->setText(QString::number(C));
+        f.form->AAABBBCC->setText(QStringLiteral("AAAAAABC"));
+        f.form->Edit4->setText(QStringLiteral("1"));
+        f.advanceMs(500 + phaseMs);
+        f.pressStart();
+        f.advanceMs(1500);
+        ASSERT_TRUE(f.form->AudioOut1->Paused());
+        const Microseconds t1 = f.clock.now();
+        f.pressStart();
+        f.advanceMs(1500);
+
+        const auto all = timeline(f.audio->heard());
+        for (const Segment& s : all)
+            ASSERT_NE(s.freq, C) << "slot 8 of a last pass sounded";
+        // The second Start plays what stayed queued of slot 7, then silence
+        // filled after it, then its own first slot.
+        std::vector<Segment> secondRun;
+        std::copy_if(all.begin(), all.end(), std::back_inserter(secondRun),
+                     [&](const Segment& s) { return s.to >= t1; });
+        ASSERT_GE(secondRun.size(), 3u);
+        EXPECT_EQ(secondRun[0].freq, B);
+        EXPECT_EQ(secondRun[1].freq, 0);
+        EXPECT_EQ(secondRun[2].freq, A);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SoundCard, EndOfRunNoticeTest, ::testing::Values(0, 1000, 5000, 12000, 22000),
+                         [](const auto& info) { return "NoticeAfter" + std::to_string(info.param) + "us"; });
+
 TEST_F(SoundCardTest, RepeatCountZeroEndsOnTheFirstTickAndNothingIsHeard)
 {
     const Microseconds t0 = startAfterLaunch(QStringLiteral("ABCABC__"), 0);

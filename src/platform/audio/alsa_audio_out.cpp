@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 
 namespace tonkel {
 namespace {
@@ -18,20 +19,30 @@ QString alsaError(int error) { return QString::fromLocal8Bit(snd_strerror(error)
 // A suspended device may take seconds to come back; ask again at this pace
 // rather than block the GUI thread in a resume loop.
 constexpr int SuspendRetryMs = 100;
-// The first wait past the expected end of a buffer before the device is
-// asked again, doubled while it makes no progress.
-constexpr int FirstMarginMs = 4;
-constexpr int LastMarginMs = 500;
+// A device whose play position has not moved for this long is asked ever
+// more rarely, up to the last figure.
+constexpr std::int64_t StallAfterNs = 50'000'000;
+constexpr int LongestStallMs = 500;
+// A device that keeps running dry without playing a frame for this long
+// is gone (a sound server that ended, say), however well it restarts.
+constexpr std::int64_t DeadAfterNs = 2'000'000'000;
+
+std::int64_t nowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 } // namespace
 
 AlsaAudioOut::AlsaAudioOut(std::string pcmName, PauseBy pauseBy)
     : pcmName_(std::move(pcmName)), pauseBy_(pauseBy), context_(std::make_unique<QObject>())
 {
-    watchdog_ = new QTimer(context_.get());
-    watchdog_->setSingleShot(true);
-    watchdog_->setTimerType(Qt::PreciseTimer);
-    QObject::connect(watchdog_, &QTimer::timeout, context_.get(), [this] { onWatchdog(); });
+    wake_ = new QTimer(context_.get());
+    wake_->setSingleShot(true);
+    wake_->setTimerType(Qt::PreciseTimer);
+    QObject::connect(wake_, &QTimer::timeout, context_.get(), [this] { onWake(); });
 }
 
 AlsaAudioOut::~AlsaAudioOut()
@@ -74,6 +85,9 @@ bool AlsaAudioOut::openDevice(QString& error)
 
 int AlsaAudioOut::configure()
 {
+    playedAtNs_ = movedAtNs_ = heardAtNs_ = nowNs();
+    stallMs_ = 0;
+    pumpPosted_ = false;
     snd_pcm_hw_params_t* hw = nullptr;
     snd_pcm_hw_params_alloca(&hw);
     int err = snd_pcm_hw_params_any(pcm_, hw);
@@ -153,7 +167,7 @@ void AlsaAudioOut::closePcm()
     }
     notifiers_.clear();
     pollFds_.clear();
-    watchdog_->stop();
+    wake_->stop();
     if (pcm_) {
         snd_pcm_close(pcm_);
         pcm_ = nullptr;
@@ -183,6 +197,8 @@ void AlsaAudioOut::startDevice(bool)
     pump(false);
 }
 
+void AlsaAudioOut::scheduleRefill() { postPump(); }
+
 void AlsaAudioOut::pauseDevice(bool paused)
 {
     if (!pcm_)
@@ -194,32 +210,46 @@ void AlsaAudioOut::pauseDevice(bool paused)
             if (err < 0 && !recover(err))
                 return;
         }
-        pump(true);
+        // The position stood still while paused.
+        playedAtNs_ = movedAtNs_ = heardAtNs_ = nowNs();
+        movedSinceStart_ = false;
+        // The queued sound goes on at once; buffers that finished meanwhile
+        // are handed back from the event loop.
+        if (!pumping_) {
+            pumping_ = true;
+            if (streaming_)
+                prepare() && writeQueued() && startIfIdle();
+            pumping_ = false;
+        }
+        postPump();
+        scheduleWakeup();
         return;
     }
     if (!started_ || !streaming_)
         return;
-    if (canPause_ && snd_pcm_state(pcm_) == SND_PCM_STATE_RUNNING && snd_pcm_pause(pcm_, 1) == 0) {
-        // The device holds what it has; only buffers already played go back.
-        syncWithDevice();
-    } else {
-        // The device can only drop what it holds; keep every unplayed frame
-        // to write again on resume.
-        const snd_pcm_sframes_t avail = snd_pcm_avail(pcm_);
-        std::int64_t played = played_;
-        if (avail >= 0)
-            played = written_ - std::max<std::int64_t>(0, static_cast<std::int64_t>(ring_) - avail);
-        else if (avail == -EPIPE)
-            played = written_;
-        retireUpTo(played);
+    // What has been played so far is known before the device stops.
+    snd_pcm_sframes_t delay = 0;
+    const snd_pcm_sframes_t avail = snd_pcm_avail(pcm_);
+    std::int64_t played = played_;
+    if (avail == -EPIPE)
+        played = written_;
+    else if (avail >= 0 && snd_pcm_delay(pcm_, &delay) == 0)
+        played = std::clamp<std::int64_t>(written_ - delay, played_, written_);
+    played_ = played;
+    retireUpTo(played);
+    if (!(canPause_ && snd_pcm_state(pcm_) == SND_PCM_STATE_RUNNING && snd_pcm_pause(pcm_, 1) == 0)) {
+        // The device can only drop what it holds, and a sound server's
+        // delay is an estimate that runs ahead of its mixer when that is
+        // late. So the resume writes again from a period before the
+        // position read, out of the copy of what was last written: a frame
+        // may be heard twice, none is lost while the server lags by less.
         snd_pcm_drop(pcm_);
+        const std::int64_t from = std::max<std::int64_t>(played - static_cast<std::int64_t>(period_), 0);
         // Prepared only at resume: a stream prepared now would count the
         // pause as time played on some devices and skip what is written.
-        if (!restartFrom(played, false))
+        if (!restartFrom(from, false))
             return;
     }
-    // Buffers that had finished before the pause are handed back now, from
-    // the event loop rather than from inside the caller's handler.
     scheduleWakeup();
 }
 
@@ -240,32 +270,33 @@ void AlsaAudioOut::onPollEvent()
             pump(true);
         return;
     }
-    if (!(revents & (POLLOUT | POLLERR))) {
-        // Some plugins keep their descriptor ready while the device has
-        // room but no buffer is due; wait for the watchdog instead.
-        idleWake_ = true;
-        scheduleWakeup();
-        return;
-    }
     const std::uint64_t progressBefore = progress_;
-    pump(true);
+    if (revents & (POLLOUT | POLLERR))
+        pump(true);
+    // Some plugins keep their descriptor ready while there is no room yet;
+    // leave it to the timer until then.
     idleWake_ = pcm_ && progress_ == progressBefore && !(revents & POLLERR);
-    if (idleWake_)
-        scheduleWakeup();
-}
-
-void AlsaAudioOut::onWatchdog()
-{
-    const std::uint64_t progressBefore = progress_;
-    idleWake_ = false;
-    pump(true);
-    // A device that does not move is asked ever more rarely.
-    watchdogMargin_ = progress_ == progressBefore ? std::min(watchdogMargin_ * 2, LastMarginMs)
-                                                  : FirstMarginMs;
     scheduleWakeup();
 }
 
-void AlsaAudioOut::pump(bool sync)
+void AlsaAudioOut::onWake()
+{
+    idleWake_ = false;
+    pump(true);
+}
+
+void AlsaAudioOut::postPump()
+{
+    if (pumpPosted_ || !pcm_)
+        return;
+    pumpPosted_ = true;
+    QTimer::singleShot(0, context_.get(), [this] {
+        if (pumpPosted_)
+            pump(true);
+    });
+}
+
+void AlsaAudioOut::pump(bool readPosition)
 {
     if (pumping_ || !pcm_)
         return;
@@ -273,8 +304,10 @@ void AlsaAudioOut::pump(bool sync)
     pumpPosted_ = false;
     const bool playing = streaming_ && !Paused();
     bool ok = true;
-    if (sync && playing && started_)
-        ok = syncWithDevice();
+    if (readPosition && playing && started_)
+        ok = readPlayPosition();
+    if (ok && playing)
+        refillWaiting();
     if (ok)
         deliverFinished();
     if (pcm_ && streaming_ && !Paused() && ok)
@@ -283,14 +316,38 @@ void AlsaAudioOut::pump(bool sync)
     scheduleWakeup();
 }
 
-bool AlsaAudioOut::syncWithDevice()
+bool AlsaAudioOut::readPlayPosition()
 {
+    // Some plugins tell a lost server only through their descriptors.
+    for (pollfd& fd : pollFds_)
+        fd.revents = 0;
+    ::poll(pollFds_.data(), pollFds_.size(), 0);
+    unsigned short revents = 0;
+    const int pollError = snd_pcm_poll_descriptors_revents(pcm_, pollFds_.data(),
+                                                           static_cast<unsigned>(pollFds_.size()), &revents);
+    if (pollError < 0)
+        return recover(pollError);
+    // The delay counts every frame written and not yet played, in the
+    // device and in a sound server behind it. It is read before avail,
+    // which brings the device's pointer up to date and may find an
+    // underrun: then the reading just made tells what was heard.
+    snd_pcm_sframes_t delay = 0;
+    const int delayError = snd_pcm_delay(pcm_, &delay);
+    const std::int64_t now = nowNs();
+    if (delayError == 0) {
+        const std::int64_t played = std::clamp<std::int64_t>(written_ - delay, played_, written_);
+        if (played > played_) {
+            movedAtNs_ = heardAtNs_ = now;
+            movedSinceStart_ = true;
+        }
+        played_ = played;
+        playedAtNs_ = now;
+    }
     const snd_pcm_sframes_t avail = snd_pcm_avail(pcm_);
     if (avail < 0)
         return recover(static_cast<int>(avail));
-    const std::int64_t inRing = std::max<std::int64_t>(0, static_cast<std::int64_t>(ring_) - avail);
-    const std::int64_t played = written_ - std::min(inRing, written_);
-    played_ = std::max(played_, played);
+    if (delayError < 0)
+        return recover(delayError);
     retireUpTo(played_);
     return true;
 }
@@ -304,7 +361,6 @@ void AlsaAudioOut::retireUpTo(std::int64_t played)
         headPos_ += head.frames;
         finished_.push_back(head.index);
         queue_.pop_front();
-        ++progress_;
     }
 }
 
@@ -320,26 +376,50 @@ void AlsaAudioOut::deliverFinished()
     }
 }
 
+bool AlsaAudioOut::write(const std::uint8_t* data, std::int64_t frames, std::int64_t& done)
+{
+    const snd_pcm_sframes_t avail = snd_pcm_avail_update(pcm_);
+    if (avail < 0)
+        return recover(static_cast<int>(avail));
+    if (avail == 0)
+        return true;
+    const auto count = std::min<std::int64_t>(avail, frames);
+    const snd_pcm_sframes_t wrote = snd_pcm_writei(pcm_, data, static_cast<snd_pcm_uframes_t>(count));
+    if (wrote == -EAGAIN)
+        return true;
+    if (wrote < 0)
+        return recover(static_cast<int>(wrote));
+    done = wrote;
+    written_ += wrote;
+    ++progress_;
+    // A copy of what was written lately (the ring and a period before it,
+    // and more), to write again after a drop.
+    history_.insert(history_.end(), data, data + wrote * frameBytes_);
+    const auto keep = 2 * static_cast<std::size_t>(ring_ + period_) * static_cast<std::size_t>(frameBytes_);
+    if (history_.size() > keep)
+        history_.erase(history_.begin(), history_.begin() + static_cast<std::ptrdiff_t>(history_.size() - keep));
+    return true;
+}
+
 bool AlsaAudioOut::writeQueued()
 {
+    while (replayed_ < static_cast<std::int64_t>(replay_.size()) / frameBytes_) {
+        std::int64_t done = 0;
+        const std::int64_t frames = static_cast<std::int64_t>(replay_.size()) / frameBytes_ - replayed_;
+        if (!write(replay_.data() + replayed_ * frameBytes_, frames, done))
+            return false;
+        if (done == 0)
+            return true;
+        replayed_ += done;
+    }
     for (Queued& buffer : queue_) {
         while (buffer.written < buffer.frames) {
-            const snd_pcm_sframes_t avail = snd_pcm_avail_update(pcm_);
-            if (avail < 0)
-                return recover(static_cast<int>(avail));
-            if (avail == 0)
+            std::int64_t done = 0;
+            if (!write(buffer.data + buffer.written * frameBytes_, buffer.frames - buffer.written, done))
+                return false;
+            if (done == 0)
                 return true;
-            const auto count = std::min<std::int64_t>(avail, buffer.frames - buffer.written);
-            const snd_pcm_sframes_t done =
-                snd_pcm_writei(pcm_, buffer.data + buffer.written * frameBytes_,
-                               static_cast<snd_pcm_uframes_t>(count));
-            if (done == -EAGAIN)
-                return true;
-            if (done < 0)
-                return recover(static_cast<int>(done));
             buffer.written += done;
-            written_ += done;
-            ++progress_;
         }
     }
     return true;
@@ -353,6 +433,8 @@ bool AlsaAudioOut::startIfIdle()
     if (err < 0)
         return recover(err);
     started_ = true;
+    movedSinceStart_ = false;
+    playedAtNs_ = movedAtNs_ = nowNs();
     return true;
 }
 
@@ -362,10 +444,18 @@ bool AlsaAudioOut::recover(int error)
         return true;
     if (error == -EPIPE) {
         // Ran dry: everything written has been heard. The gap is not part
-        // of the stream; it goes on from the next frame.
+        // of the stream; it goes on from the next frame. But a device that
+        // says so before it has played anything since it was started or
+        // resumed (PipeWire's plugin may, right after a pause) has played
+        // nothing since: what it holds goes out again.
         ++underruns_;
-        retireUpTo(written_);
-        return restartFrom(written_, true);
+        if (nowNs() - heardAtNs_ > DeadAfterNs) {
+            fail(error);
+            return false;
+        }
+        const std::int64_t played = movedSinceStart_ ? written_ : played_;
+        retireUpTo(played);
+        return restartFrom(played, true);
     }
     if (error == -ESTRPIPE) {
         const int err = snd_pcm_resume(pcm_);
@@ -386,7 +476,30 @@ bool AlsaAudioOut::recover(int error)
 
 bool AlsaAudioOut::restartFrom(std::int64_t played, bool prepareNow)
 {
-    // Frames after `played` count as not yet written, so they go out again.
+    // Frames after `played` count as not yet written, so they go out again;
+    // those before the queue's head come from the copy of what was written
+    // (and what was still to be written again from an earlier restart).
+    std::vector<std::uint8_t> source = history_;
+    source.insert(source.end(),
+                  replay_.begin() + static_cast<std::ptrdiff_t>(std::min(replay_.size(),
+                                                                          static_cast<std::size_t>(replayed_ * frameBytes_))),
+                  replay_.end());
+    std::int64_t afterHead = 0;
+    for (const Queued& buffer : queue_)
+        afterHead += buffer.written;
+    const std::int64_t sourceFrames = static_cast<std::int64_t>(source.size()) / frameBytes_;
+    // The source ends with the written part of the queue; before that,
+    // it ends where the head begins.
+    const std::int64_t upToHead = std::max<std::int64_t>(0, sourceFrames - afterHead);
+    const std::int64_t replayFrames = std::clamp<std::int64_t>(headPos_ - played, 0, upToHead);
+    if (played < headPos_)
+        played = headPos_ - replayFrames;
+    const std::int64_t kept = std::clamp<std::int64_t>(upToHead - (headPos_ - played), 0, sourceFrames);
+    replay_.assign(source.begin() + static_cast<std::ptrdiff_t>((upToHead - replayFrames) * frameBytes_),
+                   source.begin() + static_cast<std::ptrdiff_t>(upToHead * frameBytes_));
+    replayed_ = 0;
+    history_.assign(source.begin(), source.begin() + static_cast<std::ptrdiff_t>(kept * frameBytes_));
+
     std::int64_t position = headPos_;
     for (Queued& buffer : queue_) {
         buffer.written = std::clamp<std::int64_t>(played - position, 0, buffer.frames);
@@ -416,44 +529,48 @@ bool AlsaAudioOut::prepare()
 
 void AlsaAudioOut::fail(int error) { streamFailed(alsaError(error)); }
 
+bool AlsaAudioOut::waitingForRoom() const
+{
+    return std::any_of(queue_.begin(), queue_.end(),
+                       [](const Queued& buffer) { return buffer.written < buffer.frames; });
+}
+
 void AlsaAudioOut::scheduleWakeup()
 {
     if (!pcm_)
         return;
-    if (!finished_.empty() && !pumpPosted_) {
-        pumpPosted_ = true;
-        QTimer::singleShot(0, context_.get(), [this] {
-            if (pumpPosted_)
-                pump(true);
-        });
-    }
-    const bool waiting = streaming_ && started_ && !Paused() && !queue_.empty();
+    if (!finished_.empty())
+        postPump();
+    const bool running = streaming_ && !Paused() && !suspended_;
+    const bool needRoom = running && waitingForRoom();
     for (QSocketNotifier* notifier : notifiers_)
-        notifier->setEnabled(waiting && !idleWake_ && !suspended_);
+        notifier->setEnabled(needRoom && !idleWake_);
+    if (needRoom) {
+        const auto unwritten = std::find_if(queue_.begin(), queue_.end(), [](const Queued& buffer) {
+            return buffer.written < buffer.frames;
+        });
+        setAvailMin(std::min(period_, static_cast<unsigned long>(unwritten->frames - unwritten->written)));
+    }
     if (suspended_) {
-        watchdog_->start(SuspendRetryMs);
+        wake_->start(SuspendRetryMs);
         return;
     }
-    if (!waiting) {
-        watchdog_->stop();
+    if (!running || !started_ || queue_.empty()) {
+        wake_->stop();
         return;
     }
-    const Queued& head = queue_.front();
-    const std::int64_t headEnd = headPos_ + head.frames;
-    if (head.written == head.frames) {
-        // Wake when the head has been played: the ring then holds only
-        // what was written after it.
-        const std::int64_t after = written_ - headEnd;
-        setAvailMin(static_cast<unsigned long>(
-            std::clamp<std::int64_t>(static_cast<std::int64_t>(ring_) - after, 1, ring_)));
-    } else {
-        setAvailMin(std::min(period_, static_cast<unsigned long>(head.frames - head.written)));
-    }
-    if (watchdogMargin_ <= 0)
-        watchdogMargin_ = FirstMarginMs;
-    const std::int64_t ahead = std::max<std::int64_t>(0, headEnd - played_);
-    const auto dueMs = static_cast<int>(ahead * 1000 / FrameRate) + watchdogMargin_;
-    watchdog_->start(dueMs);
+    // Wake when the head should have been played, going by the last
+    // reading of the position and the time since.
+    const std::int64_t now = nowNs();
+    const std::int64_t headEnd = headPos_ + queue_.front().frames;
+    const std::int64_t aheadNs = std::max<std::int64_t>(0, headEnd - played_) * 1'000'000'000 / FrameRate;
+    const std::int64_t dueNs = aheadNs - (now - playedAtNs_);
+    if (now - movedAtNs_ > StallAfterNs)
+        stallMs_ = std::clamp(stallMs_ * 2, 1, LongestStallMs);
+    else
+        stallMs_ = 0;
+    const auto dueMs = static_cast<int>(std::clamp<std::int64_t>((dueNs + 999'999) / 1'000'000, 1, 60'000));
+    wake_->start(dueMs + stallMs_);
 }
 
 void AlsaAudioOut::setAvailMin(unsigned long frames)

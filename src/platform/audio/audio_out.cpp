@@ -28,6 +28,7 @@ bool TAudioOut::BeginPlayback()
         return false;
     }
     active_ = true;
+    waiting_.clear();
     filledCount_ = 0;
     pendingCount_ = 0;
     buffers_.assign(static_cast<std::size_t>(std::max(NumBuffers, 0)),
@@ -54,8 +55,11 @@ void TAudioOut::setPaused(bool paused)
     if (paused == paused_)
         return;
     paused_ = paused;
-    if (active_)
-        pauseDevice(paused_);
+    if (!active_)
+        return;
+    pauseDevice(paused_);
+    if (!paused_ && active_ && !waiting_.empty())
+        scheduleRefill();
 }
 
 void TAudioOut::bufferDone(int index)
@@ -63,7 +67,21 @@ void TAudioOut::bufferDone(int index)
     if (!active_)
         return;
     pendingCount_ = wrappingAdd(pendingCount_, -1);
+    // Filled now it would take the frequency of the tick that paused, and
+    // the next resume would play it.
+    if (paused_) {
+        waiting_.push_back(index);
+        return;
+    }
     fill(index);
+}
+
+void TAudioOut::refillWaiting()
+{
+    std::size_t done = 0;
+    while (active_ && !paused_ && done < waiting_.size())
+        fill(waiting_[done++]);
+    waiting_.erase(waiting_.begin(), waiting_.begin() + static_cast<std::ptrdiff_t>(std::min(done, waiting_.size())));
 }
 
 void TAudioOut::streamFailed(const QString& error)
@@ -72,6 +90,7 @@ void TAudioOut::streamFailed(const QString& error)
         return;
     lastErrorText_ = error.left(MaxErrorText);
     active_ = false;
+    waiting_.clear();
     closeDevice();
 }
 

@@ -14,6 +14,11 @@ namespace tonkel {
 // one back for refilling once it has been heard. Everything runs on the GUI
 // thread.
 //
+// No fill call comes while the stream is paused: a buffer whose end the
+// device reports during a pause (or that it had played just before, with
+// the report still on its way) is refilled after the resume, from the
+// event loop, with whatever the owner plays at that moment.
+//
 // Subclasses supply the device; this class keeps the contract: the fill
 // calls and their order, FilledCount and PendingCount, and Paused.
 class TAudioOut {
@@ -61,9 +66,16 @@ protected:
     virtual void pauseDevice(bool paused) = 0;
     // The device is gone for good: no buffer will finish any more.
     virtual void closeDevice() {}
+    // Buffers finished during a pause wait for their fill; arrange for
+    // refillWaiting() to run from the event loop (never from inside
+    // setPaused, which runs in the owner's own handler).
+    virtual void scheduleRefill() = 0;
 
     // For subclasses: the device has played buffer `index` to its end.
     void bufferDone(int index);
+    // For subclasses, from the event loop: fills the buffers that finished
+    // while paused, oldest first, unless paused again meanwhile.
+    void refillWaiting();
     // For subclasses: the device failed while streaming; the stream ends.
     void streamFailed(const QString& error);
     // For test devices: counts `buffers` more as filled and finished, as if
@@ -76,6 +88,7 @@ private:
     bool fill(int index);
 
     std::vector<std::vector<std::uint8_t>> buffers_;
+    std::vector<int> waiting_; // finished while paused, not yet filled
     std::int32_t filledCount_ = 0;
     std::int32_t pendingCount_ = 0;
     QString lastErrorText_;

@@ -4,7 +4,24 @@
 
 namespace tonkel {
 
-VirtualAudioOut::~VirtualAudioOut() { clock_.cancel(headEvent_); }
+VirtualAudioOut::~VirtualAudioOut() { cancelEvents(); }
+
+void VirtualAudioOut::cancelEvents()
+{
+    clock_.cancel(headEvent_);
+    for (const auto& [key, id] : posted_)
+        clock_.cancel(id);
+    posted_.clear();
+}
+
+void VirtualAudioOut::post(Microseconds when, std::function<void()> fn)
+{
+    const std::uint64_t key = nextPost_++;
+    posted_[key] = clock_.callAt(when, [this, key, fn = std::move(fn)] {
+        posted_.erase(key);
+        fn();
+    });
+}
 
 bool VirtualAudioOut::openDevice(QString& error)
 {
@@ -69,9 +86,14 @@ void VirtualAudioOut::pauseDevice(bool paused)
 
 void VirtualAudioOut::closeDevice()
 {
-    clock_.cancel(headEvent_);
+    cancelEvents();
     queue_.clear();
     started_ = false;
+}
+
+void VirtualAudioOut::scheduleRefill()
+{
+    post(clock_.now(), [this] { refillWaiting(); });
 }
 
 void VirtualAudioOut::disappear(const QString& reason) { streamFailed(reason); }
@@ -96,7 +118,11 @@ void VirtualAudioOut::headFinished()
     // The next buffer plays on without a gap; the finished one goes back to
     // the owner for refilling.
     playHead();
-    bufferDone(index);
+    if (noticeDelay_ <= Microseconds(0)) {
+        bufferDone(index);
+        return;
+    }
+    post(clock_.now() + noticeDelay_, [this, index] { bufferDone(index); });
 }
 
 void VirtualAudioOut::hearUpTo(std::size_t frames)

@@ -4,6 +4,8 @@
 #include "platform/toolkit/virtual_clock.h"
 
 #include <deque>
+#include <functional>
+#include <map>
 
 namespace tonkel {
 
@@ -11,6 +13,10 @@ namespace tonkel {
 // buffers are heard one after another in real time (a buffer of 256 frames
 // lasts 256/FrameRate s); a pause stops the one being heard mid-way and keeps
 // the rest queued. Every frame heard is recorded with the time it was heard.
+//
+// The owner learns that a buffer has been played by a notice that may come
+// a little after its end (noticeDelay), as a real device's report comes
+// through the event loop; a pause can fall in between.
 class VirtualAudioOut final : public TAudioOut {
 public:
     explicit VirtualAudioOut(VirtualClock& clock) : clock_(clock) {}
@@ -30,6 +36,9 @@ public:
     // that long, so a test can reach the far end of the sample index.
     void skipAhead(std::int32_t buffers);
 
+    // How long after a buffer's end its notice arrives (0: at once).
+    void setNoticeDelay(Microseconds delay) { noticeDelay_ = delay; }
+
     bool devicePlaying() const { return Active() && started_ && !devicePaused_; }
     int queuedBuffers() const { return static_cast<int>(queue_.size()); }
 
@@ -39,6 +48,7 @@ protected:
     void startDevice(bool paused) override;
     void pauseDevice(bool paused) override;
     void closeDevice() override;
+    void scheduleRefill() override;
 
 private:
     struct Queued {
@@ -50,6 +60,9 @@ private:
     void playHead();
     void headFinished();
     void hearUpTo(std::size_t frames);
+    // Runs `fn` from the clock at `when`, as a message of the event loop.
+    void post(Microseconds when, std::function<void()> fn);
+    void cancelEvents();
     Microseconds frameTime(std::int64_t framesSinceResume) const;
 
     VirtualClock& clock_;
@@ -61,6 +74,9 @@ private:
     Microseconds headStart_{0};       // when the head buffer began (or resumed)
     std::size_t headStartFrame_ = 0;  // its frame at that moment
     VirtualClock::EventId headEvent_ = 0;
+    Microseconds noticeDelay_{0};
+    std::map<std::uint64_t, VirtualClock::EventId> posted_; // notices and refills on their way
+    std::uint64_t nextPost_ = 0;
 };
 
 } // namespace tonkel

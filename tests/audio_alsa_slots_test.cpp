@@ -1,0 +1,330 @@
+#include "app/tform1.h"
+#include "app/tfrminfo.h"
+#include "platform/audio/alsa_audio_out.h"
+#include "platform/toolkit/application.h"
+#include "platform/toolkit/qt_clock.h"
+#include "soundcard/sine_synth.h"
+#include "support/event_loop.h"
+#include "support/form_fixture.h"
+#include "support/sound_server.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace tonkel::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int A = 800;
+constexpr int B = 1010;
+constexpr int C = 1200;
+constexpr std::size_t BufferFrames = 256;
+constexpr double BufferMs = 256.0 * 1000.0 / 11025.0;
+
+// The stream's buffers as the sound server played them: the recording
+// read sample by sample against what the program filled, from the first
+// frame of buffer `first` to the end of buffer `last` - 1. Silence that is
+// not in the stream is a gap (a pause, or the device ran dry). Where the
+// stream goes on after a gap other than where it stopped, the jump is
+// noted; anything else that differs is a failure.
+struct HeardBuffers {
+    struct Gap {
+        std::size_t buffer; // it fell within or just before this buffer
+        std::size_t frames;
+    };
+    std::vector<int> freqs; // of each buffer heard, in order; 0 is silence
+    std::vector<Gap> gaps;
+    // After a gap the stream went on this many frames further than where
+    // it stopped (frames lost when the device ran dry).
+    std::vector<std::int64_t> jumps;
+    std::string failure;
+
+    // While the device stands dry no buffer is played, so no fill comes,
+    // and the slot timer runs on: the buffers filled from `from` to `to`
+    // may be short by the gaps heard among them and among the four before,
+    // which were queued while they were filled.
+    int buffersOfGaps(std::size_t from, std::size_t to) const
+    {
+        int buffers = 0;
+        for (const Gap& gap : gaps)
+            if (gap.buffer + 4 >= from && gap.buffer <= to)
+                buffers += static_cast<int>((gap.frames + BufferFrames - 1) / BufferFrames);
+        return buffers;
+    }
+};
+
+// The frequency whose sine buffer `k` of the stream holds, by the
+// synthesiser's formula; -1 for none of them.
+int freqOf(const std::vector<std::int16_t>& stream, std::size_t k)
+{
+    for (int f : {0, A, B, C}) {
+        bool all = true;
+        for (std::size_t i = 0; i < BufferFrames && all; ++i) {
+            const std::size_t n = k * BufferFrames + i;
+            all = stream[n] == sineSample(static_cast<std::int32_t>(n), 11025, f);
+        }
+        if (all)
+            return f;
+    }
+    return -1;
+}
+
+HeardBuffers readBuffers(const std::vector<std::int16_t>& rec, const std::vector<std::int16_t>& stream,
+                         std::size_t first, std::size_t last)
+{
+    HeardBuffers heard;
+    const std::size_t from = first * BufferFrames;
+    const std::size_t to = last * BufferFrames;
+    // Where the first buffer begins: its first 64 frames, not all silent.
+    std::size_t p = 0;
+    const auto startsHere = [&](std::size_t at) {
+        return at + 64 <= rec.size() &&
+               std::equal(rec.begin() + static_cast<std::ptrdiff_t>(at),
+                          rec.begin() + static_cast<std::ptrdiff_t>(at + 64),
+                          stream.begin() + static_cast<std::ptrdiff_t>(from));
+    };
+    while (p < rec.size() && !startsHere(p))
+        ++p;
+    if (p >= rec.size()) {
+        heard.failure = "buffer " + std::to_string(first) + " was never recorded";
+        return heard;
+    }
+    bool inGap = false;
+    for (std::size_t n = from; n < to;) {
+        const std::size_t k = n / BufferFrames - first;
+        if (p >= rec.size()) {
+            heard.failure = "the recording ends in buffer " + std::to_string(n / BufferFrames);
+            return heard;
+        }
+        if (rec[p] == stream[n]) {
+            ++p, ++n;
+            inGap = false;
+        } else if (rec[p] == 0) {
+            if (!inGap)
+                heard.gaps.push_back({k, 0});
+            ++heard.gaps.back().frames;
+            inGap = true;
+            ++p;
+        } else {
+            // Where the recording goes on instead, if nearby.
+            std::int64_t found = 0;
+            bool resumed = false;
+            for (std::int64_t jump = -2048; jump <= 2048 && !resumed; ++jump) {
+                const auto q = static_cast<std::int64_t>(n) + jump;
+                resumed = jump != 0 && q >= 0 && static_cast<std::size_t>(q) + 64 <= stream.size() &&
+                          p + 64 <= rec.size() &&
+                          std::equal(rec.begin() + static_cast<std::ptrdiff_t>(p),
+                                     rec.begin() + static_cast<std::ptrdiff_t>(p + 64), stream.begin() + q);
+                found = jump;
+            }
+            if (!resumed || !inGap) {
+                heard.failure = "buffer " + std::to_string(n / BufferFrames) + " frame " +
+                                std::to_string(n % BufferFrames) + " was not heard as filled";
+                if (resumed)
+                    heard.failure += "; it goes on " + std::to_string(found) + " frames from there";
+                return heard;
+            }
+            heard.jumps.push_back(found);
+            n = static_cast<std::size_t>(static_cast<std::int64_t>(n) + found);
+        }
+    }
+    for (std::size_t k = first; k < last; ++k)
+        heard.freqs.push_back(freqOf(stream, k));
+    return heard;
+}
+
+// Lengths of the runs of one frequency, in buffers.
+std::vector<int> runLengths(const std::vector<int>& freqs)
+{
+    std::vector<int> runs;
+    for (std::size_t k = 0; k < freqs.size(); ++k) {
+        if (k == 0 || freqs[k] != freqs[k - 1])
+            runs.push_back(0);
+        ++runs.back();
+    }
+    return runs;
+}
+
+// The main window on the real clock with the real ALSA stream into a sound
+// server of the test's own, PulseAudio or PipeWire; it records what each
+// fill wrote and when each tick of the slot timer came.
+class MainWindowSound : public ::testing::TestWithParam<ServerKind> {
+protected:
+    void SetUp() override
+    {
+        TONKEL_SKIP_UNLESS_SERVER_AVAILABLE(GetParam());
+        server = SoundServer::create(GetParam());
+        ASSERT_TRUE(server->start()) << server->error().toStdString();
+        ASSERT_TRUE(server->startRecording());
+        form = std::make_unique<TForm1>(
+            FormEnvironment{app, clock, std::make_unique<AlsaAudioOut>(), beeper, ports}, info);
+        audio = static_cast<AlsaAudioOut*>(form->AudioOut1.get());
+        auto fill = audio->OnFillBuffer;
+        audio->OnFillBuffer = [this, fill](std::uint8_t* buffer, std::int32_t& size) {
+            const auto first = static_cast<std::size_t>(audio->FilledCount()) * BufferFrames;
+            const bool answer = fill(buffer, size);
+            stream.resize(first + BufferFrames);
+            for (std::size_t i = 0; i < BufferFrames; ++i)
+                stream[first + i] = static_cast<std::int16_t>(buffer[2 * i] | (buffer[2 * i + 1] << 8));
+            filledFreq.push_back(form->CurrentFreq);
+            return answer;
+        };
+        form->Timer5.setOnTimer([this] {
+            ticks.push_back(clock.now());
+            app.dispatch([this] { form->Timer5Timer(); });
+        });
+        form->Edit1->setText(QString::number(A));
+        form->Edit2->setText(QString::number(B));
+        form->Edit3->setText(QString::number(C));
+        ASSERT_TRUE(runUntil([&] { return audio->FilledCount() >= 12; }));
+        ASSERT_TRUE(dialogs.shown.empty());
+    }
+
+    // Presses Start and plays the run to its end; returns the number of the
+    // first buffer filled after the press.
+    std::size_t playRun(const QString& pattern, int passes)
+    {
+        form->AAABBBCC->setText(pattern);
+        form->Edit4->setText(QString::number(passes));
+        const std::size_t firstBuffer = filledFreq.size();
+        startedAt = clock.now();
+        ticks.clear();
+        form->Button2->click();
+        EXPECT_TRUE(runUntil([&] { return !form->Timer5.Enabled(); }, passes * 1000 + 5000));
+        runFor(200ms);
+        return firstBuffer;
+    }
+
+    // How many buffers late tick `k` (1 = the first after Start) came, past
+    // a few milliseconds of timer jitter; a late tick moves buffers from
+    // the slot it starts to the slot it ends.
+    int buffersLate(std::size_t k) const
+    {
+        if (k == 0 || k > ticks.size())
+            return 0;
+        const auto planned = startedAt + Microseconds(125'000 * static_cast<std::int64_t>(k));
+        const double lateMs = std::chrono::duration<double, std::milli>(ticks[k - 1] - planned).count() - 3.0;
+        return lateMs > 0 ? static_cast<int>(std::ceil(lateMs / BufferMs)) : 0;
+    }
+
+    std::string tickReport() const
+    {
+        std::string text = "ticks late (ms):";
+        for (std::size_t k = 0; k < ticks.size(); ++k) {
+            const auto planned = startedAt + Microseconds(125'000 * static_cast<std::int64_t>(k + 1));
+            text += " " + std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(ticks[k] - planned).count());
+        }
+        return text + "; underruns " + std::to_string(audio->underruns());
+    }
+
+    std::unique_ptr<SoundServer> server;
+    RecordingDialogs dialogs;
+    Application app{dialogs};
+    QtClock clock;
+    VirtualClock beepClock;
+    RecordingBeeper beeper{beepClock};
+    RecordingPorts ports;
+    Tfrminfo info;
+    std::unique_ptr<TForm1> form;
+    AlsaAudioOut* audio = nullptr;
+
+    std::vector<std::int16_t> stream;
+    std::vector<int> filledFreq; // CurrentFreq at each fill, by buffer number
+    std::vector<Microseconds> ticks;
+    Microseconds startedAt{0};
+};
+
+// Each slot lasts 125 ms and is heard in whole buffers of 23.2 ms, so it is
+// 5 or 6 buffers long and a pass of eight slotLengths 43 or 44, if the stream asks
+// for buffers at the pace it plays them. A server that takes data in bursts
+// would make slotLengths of 4 or 7. Counted in the recording.
+TEST_P(MainWindowSound, EverySlotIsFiveOrSixBuffersAndEveryPassFortyThreeOrFour)
+{
+    constexpr int Passes = 5;
+    const std::size_t afterStart = playRun(QStringLiteral("ABCABCAB"), Passes);
+    const auto recording = server->stopRecordingS16();
+
+    const auto firstTone = static_cast<std::size_t>(
+        std::find_if(filledFreq.begin() + static_cast<std::ptrdiff_t>(afterStart), filledFreq.end(),
+                     [](int f) { return f != 0; }) -
+        filledFreq.begin());
+    // The buffers still queued at the end were not heard (whole).
+    const std::size_t lastHeard = filledFreq.size() - static_cast<std::size_t>(audio->PendingCount());
+    ASSERT_LT(firstTone, lastHeard) << "no tone was heard";
+    const HeardBuffers heard = readBuffers(recording, stream, firstTone, lastHeard);
+    ASSERT_TRUE(heard.failure.empty()) << heard.failure << "; " << tickReport();
+    EXPECT_LE(heard.jumps.size(), static_cast<std::size_t>(audio->underruns())) << tickReport();
+
+    // Slot 7 of the last pass is cut by the pause (its buffers may all
+    // still be queued), slot 8 never sounds.
+    const std::vector<int> slotLengths = runLengths(heard.freqs);
+    std::string report = tickReport() + "; slots:";
+    for (int length : slotLengths)
+        report += " " + std::to_string(length);
+    report += "; gaps (buffer, frames):";
+    for (const auto& gap : heard.gaps)
+        report += " (" + std::to_string(gap.buffer) + ", " + std::to_string(gap.frames) + ")";
+    constexpr std::size_t WholeSlots = 8 * Passes - 2;
+    ASSERT_GE(slotLengths.size(), WholeSlots) << report;
+    ASSERT_LE(slotLengths.size(), WholeSlots + 1) << report;
+    // Where slot j + 1 begins among the buffers heard.
+    std::vector<std::size_t> slotStart = {0};
+    for (int length : slotLengths)
+        slotStart.push_back(slotStart.back() + static_cast<std::size_t>(length));
+    for (std::size_t j = 0; j < WholeSlots; ++j) {
+        // Slot j + 1 is selected by tick j + 1 and ended by tick j + 2.
+        const int fewer = buffersLate(j + 1) + heard.buffersOfGaps(slotStart[j], slotStart[j + 1]);
+        const int more = buffersLate(j + 2);
+        EXPECT_GE(slotLengths[j], 5 - fewer) << "slot " << j + 1 << "; " << report;
+        EXPECT_LE(slotLengths[j], 6 + more) << "slot " << j + 1 << "; " << report;
+    }
+    for (std::size_t pass = 0; pass + 1 < Passes; ++pass) {
+        const std::size_t from = pass * 8;
+        const int buffers = static_cast<int>(slotStart[from + 8] - slotStart[from]);
+        const int fewer = buffersLate(from + 1) + heard.buffersOfGaps(slotStart[from], slotStart[from + 8]);
+        EXPECT_GE(buffers, 43 - fewer) << "pass " << pass + 1 << "; " << report;
+        EXPECT_LE(buffers, 44 + buffersLate(from + 9)) << "pass " << pass + 1 << "; " << report;
+    }
+}
+
+// The tick that selects slot 8 of the last pass pauses the stream: slot 8
+// is never filled and never heard, and the next Start plays the rest of
+// slot 7 that stayed queued, then silence, then its own first slot.
+TEST_P(MainWindowSound, TheNextStartPlaysTheRestOfSlotSevenThenSilence)
+{
+    for (int run = 0; run < 3; ++run)
+        playRun(QStringLiteral("AAAAAABC"), 1);
+    const auto recording = server->stopRecordingS16();
+
+    EXPECT_EQ(std::count(filledFreq.begin(), filledFreq.end(), C), 0) << "slot 8 of a last pass was filled";
+    const auto firstTone =
+        static_cast<std::size_t>(std::find(filledFreq.begin(), filledFreq.end(), A) - filledFreq.begin());
+    ASSERT_LT(firstTone, filledFreq.size());
+    // Everything filled from the first tone on was heard, in order: with no
+    // buffer of slot 8 among them, slot 8 was not heard.
+    const HeardBuffers heard =
+        readBuffers(recording, stream, firstTone, filledFreq.size() - static_cast<std::size_t>(audio->PendingCount()));
+    ASSERT_TRUE(heard.failure.empty()) << heard.failure << "; " << tickReport();
+    EXPECT_LE(heard.jumps.size(), static_cast<std::size_t>(audio->underruns())) << tickReport();
+    std::vector<int> tones;
+    for (int f : heard.freqs)
+        if (tones.empty() || tones.back() != f)
+            tones.push_back(f);
+    // A pause between two buffers of slot 7 is a gap, not a change of tone.
+    EXPECT_EQ(tones, (std::vector<int>{A, B, 0, A, B, 0, A, B})) << tickReport();
+}
+
+INSTANTIATE_TEST_SUITE_P(Alsa, MainWindowSound, ::testing::Values(ServerKind::PulseAudio, ServerKind::PipeWire),
+                         ServerKindName());
+
+} // namespace
+} // namespace tonkel::test
