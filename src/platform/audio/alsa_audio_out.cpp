@@ -253,18 +253,24 @@ void AlsaAudioOut::pauseDevice(bool paused)
     scheduleWakeup();
 }
 
-void AlsaAudioOut::onPollEvent()
+int AlsaAudioOut::pollEvents(unsigned short& revents)
 {
-    if (!pcm_)
-        return;
     // Qt tells only that a descriptor is ready; ask for the real flags and
     // let ALSA translate them for the stream.
     for (pollfd& fd : pollFds_)
         fd.revents = 0;
     ::poll(pollFds_.data(), pollFds_.size(), 0);
+    revents = 0;
+    return snd_pcm_poll_descriptors_revents(pcm_, pollFds_.data(),
+                                            static_cast<unsigned>(pollFds_.size()), &revents);
+}
+
+void AlsaAudioOut::onPollEvent()
+{
+    if (!pcm_)
+        return;
     unsigned short revents = 0;
-    const int err = snd_pcm_poll_descriptors_revents(pcm_, pollFds_.data(),
-                                                     static_cast<unsigned>(pollFds_.size()), &revents);
+    const int err = pollEvents(revents);
     if (err < 0) {
         if (recover(err))
             pump(true);
@@ -319,12 +325,8 @@ void AlsaAudioOut::pump(bool readPosition)
 bool AlsaAudioOut::readPlayPosition()
 {
     // Some plugins tell a lost server only through their descriptors.
-    for (pollfd& fd : pollFds_)
-        fd.revents = 0;
-    ::poll(pollFds_.data(), pollFds_.size(), 0);
     unsigned short revents = 0;
-    const int pollError = snd_pcm_poll_descriptors_revents(pcm_, pollFds_.data(),
-                                                           static_cast<unsigned>(pollFds_.size()), &revents);
+    const int pollError = pollEvents(revents);
     if (pollError < 0)
         return recover(pollError);
     // The delay counts every frame written and not yet played, in the

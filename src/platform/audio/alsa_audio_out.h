@@ -77,6 +77,9 @@ private:
     void watchPollDescriptors();
     void closePcm();
 
+    // The device's events now, as ALSA reads them from the descriptors;
+    // a negative error code where it cannot.
+    int pollEvents(unsigned short& revents);
     void onPollEvent();
     void onWake();
     // Brings the component up to date with the device: reads the play
