@@ -205,14 +205,15 @@ void AlsaAudioOut::pauseDevice(bool paused)
         return;
     if (!paused) {
         idleWake_ = false;
+        // The position stood still while paused; a device that fails to
+        // resume must not count the pause as time it ran dry.
+        playedAtNs_ = movedAtNs_ = heardAtNs_ = nowNs();
+        movedSinceStart_ = false;
         if (snd_pcm_state(pcm_) == SND_PCM_STATE_PAUSED) {
             const int err = snd_pcm_pause(pcm_, 0);
             if (err < 0 && !recover(err))
                 return;
         }
-        // The position stood still while paused.
-        playedAtNs_ = movedAtNs_ = heardAtNs_ = nowNs();
-        movedSinceStart_ = false;
         // The queued sound goes on at once; buffers that finished meanwhile
         // are handed back from the event loop.
         if (!pumping_) {
