@@ -3,6 +3,7 @@
 #include "support/pipewire_server.h"
 #include "support/pulse_server.h"
 #include "support/sound_server.h"
+#include "support/stderr_capture.h"
 #include "support/tone_track.h"
 
 #include <QCoreApplication>
@@ -29,6 +30,7 @@ namespace {
 
 using test::ServerKind;
 using test::SoundServer;
+using test::StderrCapture;
 using test::ToneStep;
 
 constexpr int Rate = 48000;
@@ -406,20 +408,29 @@ protected:
     void stop() { ASSERT_EQ(kill(static_cast<pid_t>(server->processId()), SIGSTOP), 0); }
     void resume() { ASSERT_EQ(kill(static_cast<pid_t>(server->processId()), SIGCONT), 0); }
 
+    // Beep as the program has it: the sound card with these bounds, then an
+    // output that records the tones handed on to it in `handedOn`.
+    LinuxBeeper& makeBeeper(std::chrono::milliseconds openBound, std::chrono::milliseconds stallBound)
+    {
+        std::vector<std::unique_ptr<BeepOutput>> outputs;
+        auto card = std::make_unique<BeepSoundCard>("default", [](std::uint32_t) {},
+                                                    BeepSoundCard::Bounds{openBound, stallBound});
+        soundCard = card.get();
+        outputs.push_back(std::move(card));
+        outputs.push_back(std::make_unique<RecordingOutput>(handedOn));
+        ownedBeeper = std::make_unique<LinuxBeeper>(std::move(outputs));
+        return *ownedBeeper;
+    }
+
     std::unique_ptr<SoundServer> server;
+    std::vector<ToneStep> handedOn;
+    BeepSoundCard* soundCard = nullptr; // owned by the beeper
+    std::unique_ptr<LinuxBeeper> ownedBeeper;
 };
 
 TEST_P(BeepSoundCardStall, AServerThatStopsPlayingLosesTheToneToTheNextOutputAfterItsTime)
 {
-    std::vector<ToneStep> handedOn;
-    std::vector<std::unique_ptr<BeepOutput>> outputs;
-    auto card = std::make_unique<BeepSoundCard>(
-        "default", [](std::uint32_t) {},
-        BeepSoundCard::Bounds{std::chrono::milliseconds(1000), std::chrono::milliseconds(300)});
-    BeepSoundCard& soundCard = *card;
-    outputs.push_back(std::move(card));
-    outputs.push_back(std::make_unique<RecordingOutput>(handedOn));
-    LinuxBeeper beeper(std::move(outputs));
+    LinuxBeeper& beeper = makeBeeper(std::chrono::milliseconds(1000), std::chrono::milliseconds(300));
 
     beeper.Beep(800, 125);
     EXPECT_TRUE(handedOn.empty()) << "the sound card did not take the first tone";
@@ -440,7 +451,7 @@ TEST_P(BeepSoundCardStall, AServerThatStopsPlayingLosesTheToneToTheNextOutputAft
     // The next playback, once the server is back and the stalled stream
     // has let go, has the sound card again.
     QCoreApplication::processEvents();
-    ASSERT_TRUE(soundCard.waitUntilClosed(std::chrono::seconds(10)));
+    ASSERT_TRUE(soundCard->waitUntilClosed(std::chrono::seconds(10)));
     handedOn.clear();
     beeper.Beep(800, 125);
     EXPECT_TRUE(handedOn.empty());
@@ -448,13 +459,7 @@ TEST_P(BeepSoundCardStall, AServerThatStopsPlayingLosesTheToneToTheNextOutputAft
 
 TEST_P(BeepSoundCardStall, AServerStoppedBeforeThePlaybackLosesItsTonesToTheNextOutput)
 {
-    std::vector<ToneStep> handedOn;
-    std::vector<std::unique_ptr<BeepOutput>> outputs;
-    outputs.push_back(std::make_unique<BeepSoundCard>(
-        "default", [](std::uint32_t) {},
-        BeepSoundCard::Bounds{std::chrono::milliseconds(300), std::chrono::milliseconds(300)}));
-    outputs.push_back(std::make_unique<RecordingOutput>(handedOn));
-    LinuxBeeper beeper(std::move(outputs));
+    LinuxBeeper& beeper = makeBeeper(std::chrono::milliseconds(300), std::chrono::milliseconds(300));
 
     stop();
     beeper.Beep(800, 125);
@@ -478,13 +483,7 @@ TEST_P(BeepSoundCardStall, AServerStoppedBeforeThePlaybackLosesItsTonesToTheNext
 
 TEST_P(BeepSoundCardStall, AServerThatVanishesMidPlaybackHandsTheRestOn)
 {
-    std::vector<ToneStep> handedOn;
-    std::vector<std::unique_ptr<BeepOutput>> outputs;
-    outputs.push_back(std::make_unique<BeepSoundCard>(
-        "default", [](std::uint32_t) {},
-        BeepSoundCard::Bounds{std::chrono::milliseconds(1000), std::chrono::milliseconds(300)}));
-    outputs.push_back(std::make_unique<RecordingOutput>(handedOn));
-    LinuxBeeper beeper(std::move(outputs));
+    LinuxBeeper& beeper = makeBeeper(std::chrono::milliseconds(1000), std::chrono::milliseconds(300));
 
     beeper.Beep(800, 125);
     ASSERT_EQ(kill(static_cast<pid_t>(server->processId()), SIGKILL), 0);
@@ -510,25 +509,15 @@ TEST(BeepSoundCardUnavailable, AStreamThatCannotBeOpenedGivesWayAtOnceAndQuietly
         ADD_FAILURE() << "a tone that never sounded must not take its time here";
     });
 
-    std::fflush(stderr);
-    FILE* captured = std::tmpfile();
-    ASSERT_NE(captured, nullptr);
-    const int savedStderr = dup(STDERR_FILENO);
-    dup2(fileno(captured), STDERR_FILENO);
+    StderrCapture capture;
+    ASSERT_TRUE(capture.capturing());
     const bool first = beep.sound(800, 125);
     const bool second = beep.sound(800, 125);
-    std::fflush(stderr);
-    dup2(savedStderr, STDERR_FILENO);
-    close(savedStderr);
+    const QByteArray said = capture.finish();
 
     EXPECT_FALSE(first);
     EXPECT_FALSE(second);
-    std::rewind(captured);
-    std::string said;
-    for (int ch; (ch = std::fgetc(captured)) != EOF;)
-        said += static_cast<char>(ch);
-    std::fclose(captured);
-    EXPECT_EQ(said, "");
+    EXPECT_EQ(said.toStdString(), "");
 }
 
 } // namespace

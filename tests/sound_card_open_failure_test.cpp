@@ -2,6 +2,7 @@
 #include "app/tfrminfo.h"
 #include "platform/audio/alsa_audio_out.h"
 #include "support/form_fixture.h"
+#include "support/stderr_capture.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,58 +12,11 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <ostream>
 
-#include <unistd.h>
-
 namespace tonkel::test {
 namespace {
-
-// What this process writes to its standard error (fd 2, as alsa-lib and
-// every other library write it) from construction until finish().
-class StderrCapture {
-public:
-    StderrCapture()
-    {
-        std::fflush(stderr);
-        saved_ = dup(STDERR_FILENO);
-        file_ = std::tmpfile();
-        if (saved_ >= 0 && file_)
-            dup2(fileno(file_), STDERR_FILENO);
-    }
-    ~StderrCapture() { finish(); }
-    StderrCapture(const StderrCapture&) = delete;
-    StderrCapture& operator=(const StderrCapture&) = delete;
-
-    bool capturing() const { return saved_ >= 0 && file_; }
-
-    QByteArray finish()
-    {
-        QByteArray text;
-        if (saved_ < 0)
-            return text;
-        std::fflush(stderr);
-        dup2(saved_, STDERR_FILENO);
-        close(saved_);
-        saved_ = -1;
-        if (file_) {
-            std::rewind(file_);
-            char chunk[4096];
-            std::size_t n;
-            while ((n = std::fread(chunk, 1, sizeof chunk, file_)) > 0)
-                text.append(chunk, static_cast<qsizetype>(n));
-            std::fclose(file_);
-            file_ = nullptr;
-        }
-        return text;
-    }
-
-private:
-    int saved_ = -1;
-    std::FILE* file_ = nullptr;
-};
 
 // Sets an environment variable until the end of the scope.
 class ScopedEnv {
