@@ -1,5 +1,5 @@
 // The program's sound-card path on the real clock and the real ALSA stream:
-// how closely Timer5 keeps to its 125 ms grid, how evenly the stream asks
+// how closely SlotTimer keeps to its 125 ms grid, how evenly the stream asks
 // for buffers (the interval between fills, and how many buffers each slot
 // and each pass of the pattern fills), whether the stream runs dry, and what
 // the stream costs in CPU while it plays silence and while it plays a
@@ -8,11 +8,11 @@
 //
 //   soundcard_stream_bench [playing seconds = 30] [idle seconds = 10]
 
-#include "app/tform1.h"
-#include "app/tfrminfo.h"
-#include "platform/audio/alsa_audio_out.h"
-#include "platform/beep.h"
-#include "platform/port_io.h"
+#include "app/main_window.h"
+#include "app/info_dialog.h"
+#include "platform/audio/alsa_wave_output.h"
+#include "platform/beep/beeper.h"
+#include "platform/ports/port_io.h"
 #include "platform/toolkit/application.h"
 #include "platform/toolkit/dialogs.h"
 #include "platform/toolkit/qt_clock.h"
@@ -54,7 +54,7 @@ public:
 
 class SilentBeeper final : public Beeper {
 public:
-    void Beep(std::uint32_t, std::uint32_t) override {}
+    void beep(std::uint32_t, std::uint32_t) override {}
 };
 
 class NoPorts final : public PortIo {
@@ -117,10 +117,10 @@ int main(int argc, char* argv[])
     QtClock clock;
     SilentBeeper beeper;
     NoPorts ports;
-    Tfrminfo frminfo;
-    auto device = std::make_unique<AlsaAudioOut>();
-    AlsaAudioOut& audio = *device;
-    TForm1 form({application, clock, std::move(device), beeper, ports}, frminfo);
+    InfoDialog infoDialog;
+    auto device = std::make_unique<AlsaWaveOutput>();
+    AlsaWaveOutput& audio = *device;
+    MainWindow form({application, clock, std::move(device), beeper, ports}, infoDialog);
 
     // Each fill with the frequency it played; a slot is a run of fills of
     // one frequency, as the pattern has no two equal neighbours.
@@ -130,23 +130,23 @@ int main(int argc, char* argv[])
     };
     std::vector<Fill> fills;
     bool recordFills = false;
-    auto fillHandler = audio.OnFillBuffer;
-    audio.OnFillBuffer = [&](std::uint8_t* buffer, std::int32_t& size) {
+    auto fillHandler = audio.onFillBuffer;
+    audio.onFillBuffer = [&](std::uint8_t* buffer, std::int32_t& size) {
         if (recordFills)
-            fills.push_back({clock.now(), form.CurrentFreq});
+            fills.push_back({clock.now(), form.pattern().soundingFrequency});
         return fillHandler(buffer, size);
     };
 
     std::vector<Microseconds> ticks;
-    form.Timer5.setOnTimer([&] {
+    form.soundCardPlayer().slotTimer().setOnTimer([&] {
         ticks.push_back(clock.now());
-        application.dispatch([&] { form.Timer5Timer(); });
+        application.dispatch([&] { form.soundCardPlayer().beginNextSlot(); });
     });
 
-    // Launch: Timer1 opens the stream; then it plays silence.
+    // Launch: StreamStartTimer opens the stream; then it plays silence.
     runFor(milliseconds(200));
-    if (!audio.Active()) {
-        std::fprintf(stderr, "the stream did not start: %s\n", qPrintable(audio.LastErrorText()));
+    if (!audio.isActive()) {
+        std::fprintf(stderr, "the stream did not start: %s\n", qPrintable(audio.lastErrorText()));
         return 1;
     }
     const std::int64_t underrunsAtStart = audio.underruns();
@@ -157,20 +157,20 @@ int main(int argc, char* argv[])
     const std::int64_t idleUnderruns = audio.underruns() - underrunsAtStart;
 
     // A run of the three-tone pattern without rests, for the whole time.
-    form.AAABBBCC->setText(QStringLiteral("ABCABCAB"));
-    form.Edit4->setText(QString::number(playingSeconds));
+    form.patternEntry->setText(QStringLiteral("ABCABCAB"));
+    form.passesEntry->setText(QString::number(playingSeconds));
     cpu = cpuSeconds();
     const Microseconds started = clock.now();
     recordFills = true;
-    form.Button2->click();
-    const std::int32_t filledAtStart = audio.FilledCount();
-    while (form.Timer5.Enabled())
+    form.startButton->click();
+    const std::int32_t filledAtStart = audio.filledCount();
+    while (form.soundCardPlayer().slotTimer().isEnabled())
         runFor(milliseconds(100));
     recordFills = false;
     const Microseconds ended = clock.now();
     const double playingCpuPerSecond = (cpuSeconds() - cpu) / duration<double>(ended - started).count();
     const std::int64_t playingUnderruns = audio.underruns() - underrunsAtStart - idleUnderruns;
-    const std::int32_t buffers = audio.FilledCount() - filledAtStart;
+    const std::int32_t buffers = audio.filledCount() - filledAtStart;
 
     std::vector<double> deviations;
     for (std::size_t k = 0; k < ticks.size(); ++k) {

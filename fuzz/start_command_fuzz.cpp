@@ -1,7 +1,7 @@
 #include "fuzz_failure.h"
 #include "reference_integer.h"
 
-#include "support/form_fixture.h"
+#include "support/window_fixture.h"
 #include "support/hint_messages.h"
 
 #include <QApplication>
@@ -22,12 +22,12 @@
 // Input: up to four presses of six lines each. The first line's first byte
 // chooses (bit 0) the family RE429/RE329 over RE429NT/NT+, (bit 1) the PC
 // speaker over the sound card, (bit 2) a platform with no timer left; the
-// next lines are the texts of Edit1, Edit2, Edit3, Edit4 and AAABBBCC, in
+// next lines are the texts of ToneAEntry, ToneBEntry, ToneCEntry, PassesEntry and PatternEntry, in
 // UTF-8. A line that is missing leaves its entry as it is.
 
 using tonkel::fuzz::failure;
 using tonkel::fuzz::shown;
-using tonkel::test::FormFixture;
+using tonkel::test::WindowFixture;
 using tonkel::test::RecordingDialogs;
 using tonkel::test::RefusalOfC;
 using tonkel::test::SlotMessages;
@@ -60,7 +60,7 @@ struct Press {
     bool twoTone = false;
     bool speaker = false;
     bool noTimerLeft = false;
-    std::array<std::optional<QString>, 5> texts; // Edit1, Edit2, Edit3, Edit4, AAABBBCC
+    std::array<std::optional<QString>, 5> texts; // ToneAEntry, ToneBEntry, ToneCEntry, PassesEntry, PatternEntry
 };
 
 std::vector<Press> readPresses(const std::uint8_t* data, std::size_t size)
@@ -112,19 +112,19 @@ struct State {
     bool operator==(const State&) const = default;
 };
 
-State observe(FormFixture& f)
+State observe(WindowFixture& f)
 {
     State s;
-    s.timer5 = f.form->Timer5.Enabled();
-    s.timer2 = f.form->Timer2.Enabled();
-    s.paused = f.audio->Paused();
+    s.timer5 = f.form->soundCardPlayer().slotTimer().isEnabled();
+    s.timer2 = f.form->beepPlayer().startTimer().isEnabled();
+    s.paused = f.audio->isPaused();
     for (int i = 1; i <= 8; ++i)
-        s.slotFreq[static_cast<std::size_t>(i - 1)] = f.form->Pattern.SlotFreq[i];
-    s.repeatCount = f.form->Pattern.RepeatCount;
-    s.cycleCounter = f.form->Pattern.CycleCounter;
-    s.slotCounter = f.form->Pattern.SlotCounter;
-    s.currentFreq = f.form->CurrentFreq;
-    s.patternText = f.form->Pattern.PatternText;
+        s.slotFreq[static_cast<std::size_t>(i - 1)] = f.form->pattern().slotFrequency[i];
+    s.repeatCount = f.form->pattern().passes;
+    s.cycleCounter = f.form->pattern().passesCounted;
+    s.slotCounter = f.form->pattern().slotInPass;
+    s.currentFreq = f.form->pattern().soundingFrequency;
+    s.patternText = f.form->pattern().text;
     return s;
 }
 
@@ -223,18 +223,18 @@ Outcome expectedOutcome(const State& before, const QString (&entry)[5], bool two
     return out;
 }
 
-void checkPress(FormFixture& f, const Press& press, int number)
+void checkPress(WindowFixture& f, const Press& press, int number)
 {
     auto& form = *f.form;
     if (press.twoTone)
-        form.RE429RE3291.click();
+        form.twoToneFamilyItem.click();
     else
-        form.RE429NTNT1.click();
+        form.threeToneFamilyItem.click();
     if (press.speaker)
-        form.PCLautsprecher1.click();
+        form.pcSpeakerItem.click();
     else
-        form.Soundkate1.click();
-    QLineEdit* entries[5] = {form.Edit1, form.Edit2, form.Edit3, form.Edit4, form.AAABBBCC};
+        form.soundCardItem.click();
+    QLineEdit* entries[5] = {form.toneAEntry, form.toneBEntry, form.toneCEntry, form.passesEntry, form.patternEntry};
     for (std::size_t i = 0; i < 5; ++i) {
         if (press.texts[i])
             entries[i]->setText(*press.texts[i]);
@@ -255,7 +255,7 @@ void checkPress(FormFixture& f, const Press& press, int number)
     f.dialogs.shown.clear();
     f.dialogs.whileOpen = [&](const RecordingDialogs::Shown& box) {
         if (box.kind == RecordingDialogs::Kind::MessageBox &&
-            (!f.audio->Paused() || form.Timer5.Enabled() || form.Timer2.Enabled()))
+            (!f.audio->isPaused() || form.soundCardPlayer().slotTimer().isEnabled() || form.beepPlayer().startTimer().isEnabled()))
             disarmedLate << box.text;
     };
     f.pressStart();
@@ -338,7 +338,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    FormFixture f;
+    WindowFixture f;
     int number = 1;
     for (const Press& press : readPresses(data, size))
         checkPress(f, press, number++);

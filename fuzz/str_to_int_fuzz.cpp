@@ -1,7 +1,7 @@
 #include "fuzz_failure.h"
 #include "reference_integer.h"
 
-#include "pattern/str_to_int.h"
+#include "pattern/integer_conversion.h"
 #include "platform/toolkit/toolkit_error.h"
 
 #include <cstddef>
@@ -18,7 +18,7 @@ void checkText(const QString& text)
 {
     const std::optional<std::int32_t> expected = tonkel::fuzz::referenceInteger(text);
     try {
-        const std::int32_t value = tonkel::StrToInt(text);
+        const std::int32_t value = tonkel::parseInteger(text);
         if (!expected)
             failure(QStringLiteral("StrToInt(%1) gave %2, the rules refuse the text")
                         .arg(shown(text)).arg(value));
@@ -34,7 +34,7 @@ void checkText(const QString& text)
                         .arg(shown(text), shown(error.message())));
     }
     // The lenient reading never fails, and agrees wherever the text is whole.
-    const std::int32_t lenient = tonkel::LenientStrToInt(text);
+    const std::int32_t lenient = tonkel::parseIntegerLeniently(text);
     if (expected && lenient != *expected)
         failure(QStringLiteral("LenientStrToInt(%1) gave %2, the rules give %3")
                     .arg(shown(text)).arg(lenient).arg(*expected));
@@ -54,7 +54,7 @@ void checkValue(std::int32_t value)
     };
     for (const QString& text : forms) {
         checkText(text);
-        if (tonkel::StrToInt(text) != value)
+        if (tonkel::parseInteger(text) != value)
             failure(QStringLiteral("StrToInt(%1) did not give back %2").arg(shown(text)).arg(value));
     }
 }

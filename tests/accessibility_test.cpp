@@ -1,4 +1,4 @@
-#include "support/form_fixture.h"
+#include "support/window_fixture.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -62,15 +62,15 @@ protected:
         QTest::keyClick(target, key, modifiers);
     }
 
-    // The widgets that Tab (or Shift+Tab) visits from Edit1 until it comes
-    // back to Edit1, Edit1 first.
+    // The widgets that Tab (or Shift+Tab) visits from ToneAEntry until it comes
+    // back to ToneAEntry, ToneAEntry first.
     QList<QWidget*> focusCycle(bool forward)
     {
-        form.Edit1->setFocus();
+        form.toneAEntry->setFocus();
         QList<QWidget*> cycle;
         for (int i = 0; i < 20; ++i) {
             QWidget* focused = QApplication::focusWidget();
-            if (!focused || (i > 0 && focused == form.Edit1))
+            if (!focused || (i > 0 && focused == form.toneAEntry))
                 break;
             cycle << focused;
             QTest::keyClick(focused, forward ? Qt::Key_Tab : Qt::Key_Backtab,
@@ -79,8 +79,8 @@ protected:
         return cycle;
     }
 
-    FormFixture f;
-    TForm1& form = *f.form;
+    WindowFixture f;
+    MainWindow& form = *f.form;
 };
 
 TEST_F(AccessibilityTest, EntriesAreNamedAfterTheirLabelsAndDescribedByTheirNotes)
@@ -92,12 +92,12 @@ TEST_F(AccessibilityTest, EntriesAreNamedAfterTheirLabelsAndDescribedByTheirNote
         QString description;
     };
     const Expected table[] = {
-        {form.Edit1, QAccessible::EditableText, "A", "(150-5490 Hz)"},
-        {form.Edit2, QAccessible::EditableText, "B", "(150-5490 Hz)"},
-        {form.Edit3, QAccessible::EditableText, "C", "(150-5490 Hz)"},
-        {form.Edit4, QAccessible::EditableText, "Dauer", "Sec"},
-        {form.AAABBBCC, QAccessible::EditableText, "Tonmuster", "(\"_\" = kein Ton)"},
-        {form.Button2, QAccessible::Button, "Start", ""},
+        {form.toneAEntry, QAccessible::EditableText, "A", "(150-5490 Hz)"},
+        {form.toneBEntry, QAccessible::EditableText, "B", "(150-5490 Hz)"},
+        {form.toneCEntry, QAccessible::EditableText, "C", "(150-5490 Hz)"},
+        {form.passesEntry, QAccessible::EditableText, "Dauer", "Sec"},
+        {form.patternEntry, QAccessible::EditableText, "Tonmuster", "(\"_\" = kein Ton)"},
+        {form.startButton, QAccessible::Button, "Start", ""},
     };
     for (const Expected& e : table) {
         SCOPED_TRACE(e.widget->objectName().toStdString());
@@ -111,9 +111,9 @@ TEST_F(AccessibilityTest, EntriesAreNamedAfterTheirLabelsAndDescribedByTheirNote
     }
     // The entry's value is what it holds, so the reader tells label and
     // value apart.
-    EXPECT_EQ(accessible(form.Edit1)->text(QAccessible::Value), "800");
+    EXPECT_EQ(accessible(form.toneAEntry)->text(QAccessible::Value), "800");
 
-    for (QWidget* hidden : {static_cast<QWidget*>(form.BufferEdit), static_cast<QWidget*>(form.Button1)}) {
+    for (QWidget* hidden : {static_cast<QWidget*>(form.queueLimitEntry), static_cast<QWidget*>(form.speakerOffButton)}) {
         SCOPED_TRACE(hidden->objectName().toStdString());
         EXPECT_TRUE(accessible(hidden)->state().invisible);
     }
@@ -131,9 +131,9 @@ TEST_F(AccessibilityTest, TabReachesEveryNamedControlInBothDirections)
     };
     const Case cases[] = {
         {"RE429NT/NT+", [] {},
-         {form.Edit1, form.Edit2, form.Edit3, form.Edit4, form.AAABBBCC, form.Button2}},
-        {"RE429/RE329", [this] { form.RE429RE3291.click(); },
-         {form.Edit1, form.Edit2, form.AAABBBCC, form.Button2}},
+         {form.toneAEntry, form.toneBEntry, form.toneCEntry, form.passesEntry, form.patternEntry, form.startButton}},
+        {"RE429/RE329", [this] { form.twoToneFamilyItem.click(); },
+         {form.toneAEntry, form.toneBEntry, form.patternEntry, form.startButton}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.family);
@@ -172,7 +172,7 @@ TEST_F(AccessibilityTest, TabReachesEveryNamedControlInBothDirections)
 TEST_F(AccessibilityTest, EveryMenuAndItemHasAnEnabledNamedAction)
 {
     QStringList menus;
-    for (QAction* menuAction : form.MainMenu1->actions()) {
+    for (QAction* menuAction : form.mainMenu->actions()) {
         SCOPED_TRACE(menuAction->text().toStdString());
         ASSERT_NE(menuAction->menu(), nullptr);
         EXPECT_TRUE(menuAction->isEnabled());
@@ -189,7 +189,7 @@ TEST_F(AccessibilityTest, EveryMenuAndItemHasAnEnabledNamedAction)
     EXPECT_EQ(menus, QStringList({"Datei", "Pager-Familie", "Ausgabe", "Info"}));
 
     // What a screen reader finds in the menu bar: the four menus by name.
-    QAccessibleInterface* bar = accessible(form.MainMenu1);
+    QAccessibleInterface* bar = accessible(form.mainMenu);
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->role(), QAccessible::MenuBar);
     QStringList read;
@@ -202,7 +202,7 @@ TEST_F(AccessibilityTest, EveryMenuAndItemHasAnEnabledNamedAction)
 // move to a menu and open it, Return chooses the item, whose handler runs.
 TEST_F(AccessibilityTest, MenuItemsCanBeChosenWithTheKeyboard)
 {
-    form.Edit1->setFocus();
+    form.toneAEntry->setFocus();
 
     struct Step {
         const char* item;
@@ -211,15 +211,15 @@ TEST_F(AccessibilityTest, MenuItemsCanBeChosenWithTheKeyboard)
         std::function<bool()> done;
     };
     const Step steps[] = {
-        {"PC-Lautsprecher", 2, 1, [this] { return form.PCLautsprecher1.Checked(); }},
-        {"RE429/RE329", 1, 1, [this] { return form.RE429RE3291.Checked() && form.Edit3->isHidden(); }},
-        {"Soundkarte", 2, 0, [this] { return form.Soundkate1.Checked(); }},
+        {"PC-Lautsprecher", 2, 1, [this] { return form.pcSpeakerItem.isChecked(); }},
+        {"RE429/RE329", 1, 1, [this] { return form.twoToneFamilyItem.isChecked() && form.toneCEntry->isHidden(); }},
+        {"Soundkarte", 2, 0, [this] { return form.soundCardItem.isChecked(); }},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.item);
         ASSERT_FALSE(step.done());
         press(Qt::Key_Alt);
-        ASSERT_EQ(QApplication::focusWidget(), form.MainMenu1) << "Alt does not reach the menu bar";
+        ASSERT_EQ(QApplication::focusWidget(), form.mainMenu) << "Alt does not reach the menu bar";
         for (int i = 0; i < step.menusRight; ++i)
             press(Qt::Key_Right);
         press(Qt::Key_Down);
@@ -237,8 +237,8 @@ TEST_F(AccessibilityTest, MenuItemsCanBeChosenWithTheKeyboard)
     // is read without the access key's marker.
     QTimer::singleShot(0, &form, [this] {
         EXPECT_TRUE(QTest::qWaitForWindowActive(&f.info));
-        EXPECT_EQ(QApplication::focusWidget(), f.info.BitBtn1);
-        EXPECT_EQ(accessible(f.info.BitBtn1)->text(QAccessible::Name), "Schließen");
+        EXPECT_EQ(QApplication::focusWidget(), f.info.closeButton);
+        EXPECT_EQ(accessible(f.info.closeButton)->text(QAccessible::Name), "Schließen");
         if (QWidget* focused = QApplication::focusWidget())
             QTest::keyClick(focused, Qt::Key_Space);
         if (f.info.isVisible()) {

@@ -1,11 +1,11 @@
-#include "app/tform1.h"
-#include "app/tfrminfo.h"
-#include "platform/audio/alsa_audio_out.h"
+#include "app/main_window.h"
+#include "app/info_dialog.h"
+#include "platform/audio/alsa_wave_output.h"
 #include "platform/toolkit/application.h"
 #include "platform/toolkit/qt_clock.h"
 #include "soundcard/sine_synth.h"
 #include "support/event_loop.h"
-#include "support/form_fixture.h"
+#include "support/window_fixture.h"
 #include "support/sound_server.h"
 
 #include <QCoreApplication>
@@ -123,14 +123,14 @@ protected:
         ASSERT_TRUE(server->startRecording());
     }
 
-    void open(AlsaAudioOut::PauseBy pauseBy = AlsaAudioOut::PauseBy::Device)
+    void open(AlsaWaveOutput::PauseBy pauseBy = AlsaWaveOutput::PauseBy::Device)
     {
-        out = std::make_unique<AlsaAudioOut>("default", pauseBy);
-        out->BufferSize = 512;
-        out->FrameRate = 11025;
-        out->OnFillBuffer = [this](std::uint8_t* buffer, std::int32_t& size) {
-            const std::int32_t first = out->FilledCount() * (size / 2);
-            writeSine(buffer, size / 2, first, out->FrameRate, freq);
+        out = std::make_unique<AlsaWaveOutput>("default", pauseBy);
+        out->bufferSize = 512;
+        out->frameRate = 11025;
+        out->onFillBuffer = [this](std::uint8_t* buffer, std::int32_t& size) {
+            const std::int32_t first = out->filledCount() * (size / 2);
+            writeSine(buffer, size / 2, first, out->frameRate, freq);
             stream.resize(static_cast<std::size_t>(first + size / 2));
             for (std::int32_t i = 0; i < size / 2; ++i)
                 stream[static_cast<std::size_t>(first + i)] =
@@ -138,12 +138,12 @@ protected:
             fillTimes.push_back(std::chrono::steady_clock::now());
             return true;
         };
-        ASSERT_TRUE(out->BeginPlayback()) << out->LastErrorText().toStdString();
+        ASSERT_TRUE(out->beginPlayback()) << out->lastErrorText().toStdString();
     }
 
     bool playUntilFilled(std::int32_t buffers)
     {
-        return runUntil([&] { return out->FilledCount() >= buffers; });
+        return runUntil([&] { return out->filledCount() >= buffers; });
     }
 
     // Turns the tone off and plays on until the end of the tone and some
@@ -152,14 +152,14 @@ protected:
     std::size_t endWithSilence()
     {
         freq = 0;
-        const auto end = static_cast<std::size_t>(out->FilledCount() + 4) * 256;
-        EXPECT_TRUE(playUntilFilled(out->FilledCount() + 12));
+        const auto end = static_cast<std::size_t>(out->filledCount() + 4) * 256;
+        EXPECT_TRUE(playUntilFilled(out->filledCount() + 12));
         runFor(100ms);
         return end;
     }
 
     std::unique_ptr<SoundServer> server;
-    std::unique_ptr<AlsaAudioOut> out;
+    std::unique_ptr<AlsaWaveOutput> out;
     std::int32_t freq = 1000;
     std::vector<std::int16_t> stream;
     std::vector<std::chrono::steady_clock::time_point> fillTimes;
@@ -178,10 +178,10 @@ TEST_P(AlsaPlayback, DeviceTakesTheStreamsOwnBuffers)
 }
 
 class AlsaPause : public AlsaStream,
-                  public ::testing::WithParamInterface<std::tuple<ServerKind, AlsaAudioOut::PauseBy>> {
+                  public ::testing::WithParamInterface<std::tuple<ServerKind, AlsaWaveOutput::PauseBy>> {
 protected:
     ServerKind serverKind() const override { return std::get<0>(GetParam()); }
-    AlsaAudioOut::PauseBy pauseBy() const { return std::get<1>(GetParam()); }
+    AlsaWaveOutput::PauseBy pauseBy() const { return std::get<1>(GetParam()); }
 };
 
 // A pause holds the queued frames and a resume plays them: nothing is
@@ -199,7 +199,7 @@ TEST_P(AlsaPause, PauseKeepsEveryQueuedFrame)
     runFor(300ms);
     EXPECT_EQ(fillTimes.size(), fillsAtPause) << "no fill while paused";
     out->setPaused(false);
-    ASSERT_TRUE(playUntilFilled(out->FilledCount() + 60));
+    ASSERT_TRUE(playUntilFilled(out->filledCount() + 60));
     const auto end = endWithSilence();
 
     const auto comparison = compare(server->stopRecordingS16(), stream, 0, end);
@@ -209,7 +209,7 @@ TEST_P(AlsaPause, PauseKeepsEveryQueuedFrame)
     const Break& pause = *std::max_element(comparison.breaks.begin(), comparison.breaks.end(),
                                            [](const Break& a, const Break& b) { return a.recorded < b.recorded; });
     EXPECT_GT(pause.recorded, 11025u * 300 / 1000);
-    if (pauseBy() == AlsaAudioOut::PauseBy::Device) {
+    if (pauseBy() == AlsaWaveOutput::PauseBy::Device) {
         EXPECT_EQ(pause.indexJump, 0);
     } else {
         EXPECT_LE(pause.indexJump, 0) << "frames were lost";
@@ -219,11 +219,11 @@ TEST_P(AlsaPause, PauseKeepsEveryQueuedFrame)
 
 INSTANTIATE_TEST_SUITE_P(Alsa, AlsaPause,
                          ::testing::Combine(::testing::Values(ServerKind::PulseAudio, ServerKind::PipeWire),
-                                            ::testing::Values(AlsaAudioOut::PauseBy::Device,
-                                                              AlsaAudioOut::PauseBy::Drop)),
+                                            ::testing::Values(AlsaWaveOutput::PauseBy::Device,
+                                                              AlsaWaveOutput::PauseBy::Drop)),
                          [](const auto& info) {
                              return std::string(nameOf(std::get<0>(info.param))) +
-                                    (std::get<1>(info.param) == AlsaAudioOut::PauseBy::Device
+                                    (std::get<1>(info.param) == AlsaWaveOutput::PauseBy::Device
                                          ? "_DevicePause"
                                          : "_DropAndRewrite");
                          });
@@ -236,9 +236,9 @@ TEST_P(AlsaPlayback, UnderrunIsRecoveredAndTheGapIsNotCounted)
     open();
     ASSERT_TRUE(playUntilFilled(40));
     std::this_thread::sleep_for(250ms);
-    ASSERT_TRUE(playUntilFilled(out->FilledCount() + 40));
+    ASSERT_TRUE(playUntilFilled(out->filledCount() + 40));
     EXPECT_GE(out->underruns(), 1);
-    EXPECT_TRUE(out->Active());
+    EXPECT_TRUE(out->isActive());
     const auto end = endWithSilence();
 
     const auto comparison = compare(server->stopRecordingS16(), stream, 0, end);
@@ -258,16 +258,16 @@ TEST_P(AlsaPlayback, ServerThatVanishesEndsTheStreamAndTheLoopGoesOn)
     open();
     ASSERT_TRUE(playUntilFilled(20));
     server->stop();
-    ASSERT_TRUE(runUntil([&] { return !out->Active(); }, 5000)) << "the stream did not notice";
-    EXPECT_FALSE(out->LastErrorText().isEmpty());
-    const std::int32_t filled = out->FilledCount();
+    ASSERT_TRUE(runUntil([&] { return !out->isActive(); }, 5000)) << "the stream did not notice";
+    EXPECT_FALSE(out->lastErrorText().isEmpty());
+    const std::int32_t filled = out->filledCount();
     bool ticked = false;
     QTimer::singleShot(50ms, [&] { ticked = true; });
     EXPECT_TRUE(runUntil([&] { return ticked; }, 2000));
     out->setPaused(true);
     out->setPaused(false);
     runFor(100ms);
-    EXPECT_EQ(out->FilledCount(), filled);
+    EXPECT_EQ(out->filledCount(), filled);
 }
 
 INSTANTIATE_TEST_SUITE_P(Alsa, AlsaPlayback, ::testing::Values(ServerKind::PulseAudio, ServerKind::PipeWire),
@@ -290,18 +290,18 @@ TEST_P(AlsaProgram, TheMainWindowsStreamIsRecordedSampleForSample)
     VirtualClock beepClock;
     RecordingBeeper beeper(beepClock);
     RecordingPorts ports;
-    Tfrminfo info;
-    TForm1 form({app, clock, std::make_unique<AlsaAudioOut>(), beeper, ports}, info);
-    TAudioOut& out = *form.AudioOut1;
+    InfoDialog info;
+    MainWindow form({app, clock, std::make_unique<AlsaWaveOutput>(), beeper, ports}, info);
+    WaveOutput& out = form.waveOutput();
 
-    ASSERT_TRUE(runUntil([&] { return out.FilledCount() >= 12; }));
+    ASSERT_TRUE(runUntil([&] { return out.filledCount() >= 12; }));
     EXPECT_TRUE(dialogs.shown.empty());
-    const std::int32_t toneFrom = out.FilledCount();
-    form.CurrentFreq = 1000;
-    ASSERT_TRUE(runUntil([&] { return out.FilledCount() >= toneFrom + 90; }));
-    const std::int32_t silenceFrom = out.FilledCount();
-    form.CurrentFreq = 0;
-    ASSERT_TRUE(runUntil([&] { return out.FilledCount() >= silenceFrom + 30; }));
+    const std::int32_t toneFrom = out.filledCount();
+    form.pattern().soundingFrequency = 1000;
+    ASSERT_TRUE(runUntil([&] { return out.filledCount() >= toneFrom + 90; }));
+    const std::int32_t silenceFrom = out.filledCount();
+    form.pattern().soundingFrequency = 0;
+    ASSERT_TRUE(runUntil([&] { return out.filledCount() >= silenceFrom + 30; }));
     runFor(200ms);
     const auto recording = server->stopRecordingS16();
 
@@ -313,7 +313,7 @@ TEST_P(AlsaProgram, TheMainWindowsStreamIsRecordedSampleForSample)
     ASSERT_TRUE(comparison.failure.empty()) << describe(comparison);
     // A busy machine may starve the stream; each gap must be one the
     // component saw and recovered from, with nothing lost.
-    EXPECT_LE(comparison.breaks.size(), static_cast<std::size_t>(static_cast<AlsaAudioOut&>(out).underruns()))
+    EXPECT_LE(comparison.breaks.size(), static_cast<std::size_t>(static_cast<AlsaWaveOutput&>(out).underruns()))
         << describe(comparison);
     for (const Break& b : comparison.breaks)
         EXPECT_EQ(b.indexJump, 0) << describe(comparison);
@@ -330,17 +330,17 @@ const QString NoSuchPcm = QStringLiteral("tonkel_no_such_pcm");
 
 TEST(AlsaNoDevice, BeginPlaybackAnswersFalseWithAlsasReason)
 {
-    AlsaAudioOut out(NoSuchPcm.toStdString());
-    out.BufferSize = 512;
-    out.FrameRate = 11025;
+    AlsaWaveOutput out(NoSuchPcm.toStdString());
+    out.bufferSize = 512;
+    out.frameRate = 11025;
     int fills = 0;
-    out.OnFillBuffer = [&](std::uint8_t*, std::int32_t&) { return ++fills, true; };
-    EXPECT_FALSE(out.BeginPlayback());
-    EXPECT_EQ(out.LastErrorText(), QString::fromLocal8Bit(snd_strerror(-ENOENT)));
-    EXPECT_FALSE(out.Active());
+    out.onFillBuffer = [&](std::uint8_t*, std::int32_t&) { return ++fills, true; };
+    EXPECT_FALSE(out.beginPlayback());
+    EXPECT_EQ(out.lastErrorText(), QString::fromLocal8Bit(snd_strerror(-ENOENT)));
+    EXPECT_FALSE(out.isActive());
     EXPECT_EQ(fills, 0);
     out.setPaused(true);
-    EXPECT_TRUE(out.Paused()) << "recorded without a stream";
+    EXPECT_TRUE(out.isPaused()) << "recorded without a stream";
 }
 
 TEST(AlsaNoDevice, TheProgramSaysSoOnceAndGoesOn)
@@ -350,19 +350,19 @@ TEST(AlsaNoDevice, TheProgramSaysSoOnceAndGoesOn)
     Application app(dialogs);
     RecordingBeeper beeper(clock);
     RecordingPorts ports;
-    Tfrminfo info;
-    TForm1 form({app, clock, std::make_unique<AlsaAudioOut>(NoSuchPcm.toStdString()), beeper, ports}, info);
+    InfoDialog info;
+    MainWindow form({app, clock, std::make_unique<AlsaWaveOutput>(NoSuchPcm.toStdString()), beeper, ports}, info);
 
     clock.advance(10ms);
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(dialogs.shown[0].kind, RecordingDialogs::Kind::Message);
     EXPECT_EQ(dialogs.shown[0].text, QStringLiteral("Audio Out failed because: \r") +
                                          QString::fromLocal8Bit(snd_strerror(-ENOENT)));
-    form.Button2->click();
+    form.startButton->click();
     clock.advance(6s);
     EXPECT_EQ(dialogs.shown.size(), 1u);
-    EXPECT_EQ(form.Pattern.CycleCounter, 5);
-    EXPECT_FALSE(form.Timer5.Enabled());
+    EXPECT_EQ(form.pattern().passesCounted, 5);
+    EXPECT_FALSE(form.soundCardPlayer().slotTimer().isEnabled());
 }
 
 } // namespace

@@ -1,11 +1,11 @@
-#include "app/tform1.h"
-#include "app/tfrminfo.h"
-#include "platform/audio/alsa_audio_out.h"
+#include "app/main_window.h"
+#include "app/info_dialog.h"
+#include "platform/audio/alsa_wave_output.h"
 #include "platform/toolkit/application.h"
 #include "platform/toolkit/qt_clock.h"
 #include "soundcard/sine_synth.h"
 #include "support/event_loop.h"
-#include "support/form_fixture.h"
+#include "support/window_fixture.h"
 #include "support/sound_server.h"
 
 #include <QLineEdit>
@@ -165,27 +165,27 @@ protected:
         server = SoundServer::create(GetParam());
         ASSERT_TRUE(server->start()) << server->error().toStdString();
         ASSERT_TRUE(server->startRecording());
-        form = std::make_unique<TForm1>(
-            FormEnvironment{app, clock, std::make_unique<AlsaAudioOut>(), beeper, ports}, info);
-        audio = static_cast<AlsaAudioOut*>(form->AudioOut1.get());
-        auto fill = audio->OnFillBuffer;
-        audio->OnFillBuffer = [this, fill](std::uint8_t* buffer, std::int32_t& size) {
-            const auto first = static_cast<std::size_t>(audio->FilledCount()) * BufferFrames;
+        form = std::make_unique<MainWindow>(
+            MainWindowServices{app, clock, std::make_unique<AlsaWaveOutput>(), beeper, ports}, info);
+        audio = static_cast<AlsaWaveOutput*>(&form->waveOutput());
+        auto fill = audio->onFillBuffer;
+        audio->onFillBuffer = [this, fill](std::uint8_t* buffer, std::int32_t& size) {
+            const auto first = static_cast<std::size_t>(audio->filledCount()) * BufferFrames;
             const bool answer = fill(buffer, size);
             stream.resize(first + BufferFrames);
             for (std::size_t i = 0; i < BufferFrames; ++i)
                 stream[first + i] = static_cast<std::int16_t>(buffer[2 * i] | (buffer[2 * i + 1] << 8));
-            filledFreq.push_back(form->CurrentFreq);
+            filledFreq.push_back(form->pattern().soundingFrequency);
             return answer;
         };
-        form->Timer5.setOnTimer([this] {
+        form->soundCardPlayer().slotTimer().setOnTimer([this] {
             ticks.push_back(clock.now());
-            app.dispatch([this] { form->Timer5Timer(); });
+            app.dispatch([this] { form->soundCardPlayer().beginNextSlot(); });
         });
-        form->Edit1->setText(QString::number(A));
-        form->Edit2->setText(QString::number(B));
-        form->Edit3->setText(QString::number(C));
-        ASSERT_TRUE(runUntil([&] { return audio->FilledCount() >= 12; }));
+        form->toneAEntry->setText(QString::number(A));
+        form->toneBEntry->setText(QString::number(B));
+        form->toneCEntry->setText(QString::number(C));
+        ASSERT_TRUE(runUntil([&] { return audio->filledCount() >= 12; }));
         ASSERT_TRUE(dialogs.shown.empty());
     }
 
@@ -193,13 +193,13 @@ protected:
     // first buffer filled after the press.
     std::size_t playRun(const QString& pattern, int passes)
     {
-        form->AAABBBCC->setText(pattern);
-        form->Edit4->setText(QString::number(passes));
+        form->patternEntry->setText(pattern);
+        form->passesEntry->setText(QString::number(passes));
         const std::size_t firstBuffer = filledFreq.size();
         startedAt = clock.now();
         ticks.clear();
-        form->Button2->click();
-        EXPECT_TRUE(runUntil([&] { return !form->Timer5.Enabled(); }, passes * 1000 + 5000));
+        form->startButton->click();
+        EXPECT_TRUE(runUntil([&] { return !form->soundCardPlayer().slotTimer().isEnabled(); }, passes * 1000 + 5000));
         runFor(200ms);
         return firstBuffer;
     }
@@ -233,12 +233,12 @@ protected:
     VirtualClock beepClock;
     RecordingBeeper beeper{beepClock};
     RecordingPorts ports;
-    Tfrminfo info;
-    std::unique_ptr<TForm1> form;
-    AlsaAudioOut* audio = nullptr;
+    InfoDialog info;
+    std::unique_ptr<MainWindow> form;
+    AlsaWaveOutput* audio = nullptr;
 
     std::vector<std::int16_t> stream;
-    std::vector<int> filledFreq; // CurrentFreq at each fill, by buffer number
+    std::vector<int> filledFreq; // SoundingFrequency at each fill, by buffer number
     std::vector<Microseconds> ticks;
     Microseconds startedAt{0};
 };
@@ -258,7 +258,7 @@ TEST_P(MainWindowSound, EverySlotIsFiveOrSixBuffersAndEveryPassFortyThreeOrFour)
                      [](int f) { return f != 0; }) -
         filledFreq.begin());
     // The buffers still queued at the end were not heard (whole).
-    const std::size_t lastHeard = filledFreq.size() - static_cast<std::size_t>(audio->PendingCount());
+    const std::size_t lastHeard = filledFreq.size() - static_cast<std::size_t>(audio->pendingCount());
     ASSERT_LT(firstTone, lastHeard) << "no tone was heard";
     const HeardBuffers heard = readBuffers(recording, stream, firstTone, lastHeard);
     ASSERT_TRUE(heard.failure.empty()) << heard.failure << "; " << tickReport();
@@ -312,7 +312,7 @@ TEST_P(MainWindowSound, TheNextStartPlaysTheRestOfSlotSevenThenSilence)
     // Everything filled from the first tone on was heard, in order: with no
     // buffer of slot 8 among them, slot 8 was not heard.
     const HeardBuffers heard =
-        readBuffers(recording, stream, firstTone, filledFreq.size() - static_cast<std::size_t>(audio->PendingCount()));
+        readBuffers(recording, stream, firstTone, filledFreq.size() - static_cast<std::size_t>(audio->pendingCount()));
     ASSERT_TRUE(heard.failure.empty()) << heard.failure << "; " << tickReport();
     EXPECT_LE(heard.jumps.size(), static_cast<std::size_t>(audio->underruns())) << tickReport();
     std::vector<int> tones;

@@ -1,5 +1,5 @@
-#include "platform/audio/alsa_audio_out.h"
-#include "platform/audio/virtual_audio_out.h"
+#include "platform/audio/alsa_wave_output.h"
+#include "platform/audio/virtual_wave_output.h"
 #include "platform/toolkit/virtual_clock.h"
 #include "support/pulse_server.h"
 
@@ -23,14 +23,14 @@ struct VirtualDevice {
     static constexpr const char* Name = "virtual";
     VirtualDevice() { out.setNoticeDelay(3ms); }
     VirtualClock clock;
-    VirtualAudioOut out{clock};
+    VirtualWaveOutput out{clock};
     bool ready(std::string&) { return true; }
     void run(std::chrono::milliseconds ms) { clock.advance(ms); }
 };
 
 struct AlsaDevice {
     PulseServer server;
-    AlsaAudioOut out;
+    AlsaWaveOutput out;
     bool ready(std::string& why)
     {
         if (server.start())
@@ -61,16 +61,16 @@ protected:
     {
         std::string why;
         ASSERT_TRUE(device.ready(why)) << why;
-        out().BufferSize = 512;
-        out().FrameRate = 11025;
-        out().OnFillBuffer = [this](std::uint8_t* buffer, std::int32_t& size) {
-            calls.push_back({buffer, out().FilledCount(), out().PendingCount(), out().Paused(), switching});
+        out().bufferSize = 512;
+        out().frameRate = 11025;
+        out().onFillBuffer = [this](std::uint8_t* buffer, std::int32_t& size) {
+            calls.push_back({buffer, out().filledCount(), out().pendingCount(), out().isPaused(), switching});
             std::fill(buffer, buffer + size, std::uint8_t{0});
             return answer ? answer(calls.size() - 1) : true;
         };
     }
 
-    TAudioOut& out() { return device.out; }
+    WaveOutput& out() { return device.out; }
     void run(std::chrono::milliseconds ms) { device.run(ms); }
     void setPaused(bool paused)
     {
@@ -95,7 +95,7 @@ TYPED_TEST_SUITE(AudioOutContract, Devices, DeviceNames);
 
 TYPED_TEST(AudioOutContract, FillsEveryBufferInOrderThenRefillsEachAsItFinishes)
 {
-    ASSERT_TRUE(this->out().BeginPlayback()) << this->out().LastErrorText().toStdString();
+    ASSERT_TRUE(this->out().beginPlayback()) << this->out().lastErrorText().toStdString();
     ASSERT_EQ(this->calls.size(), 4u);
     for (std::int32_t i = 0; i < 4; ++i) {
         EXPECT_EQ(this->calls[i].filled, i);
@@ -103,8 +103,8 @@ TYPED_TEST(AudioOutContract, FillsEveryBufferInOrderThenRefillsEachAsItFinishes)
         for (std::int32_t j = 0; j < i; ++j)
             EXPECT_NE(this->calls[i].buffer, this->calls[j].buffer);
     }
-    EXPECT_EQ(this->out().FilledCount(), 4);
-    EXPECT_EQ(this->out().PendingCount(), 4);
+    EXPECT_EQ(this->out().filledCount(), 4);
+    EXPECT_EQ(this->out().pendingCount(), 4);
 
     this->run(500ms);
     // About 21 buffers in half a second; the real device may lag a little.
@@ -117,21 +117,21 @@ TYPED_TEST(AudioOutContract, FillsEveryBufferInOrderThenRefillsEachAsItFinishes)
     }
 }
 
-// Paused at many points of the buffer cycle: no fill comes while paused,
+// isPaused at many points of the buffer cycle: no fill comes while paused,
 // none from inside the switch itself, and the buffers go on in their cycle.
 TYPED_TEST(AudioOutContract, NoFillWhilePausedAndResumeGoesOnInTheSameCycle)
 {
-    ASSERT_TRUE(this->out().BeginPlayback());
+    ASSERT_TRUE(this->out().beginPlayback());
     this->run(200ms);
     for (int round = 0; round < 8; ++round) {
         SCOPED_TRACE(testing::Message() << "round " << round);
         this->run(std::chrono::milliseconds(40 + 7 * round));
         this->setPaused(true);
-        EXPECT_TRUE(this->out().Paused());
+        EXPECT_TRUE(this->out().isPaused());
         const std::size_t atPause = this->calls.size();
         this->run(150ms);
         EXPECT_EQ(this->calls.size(), atPause) << "a fill while paused";
-        EXPECT_GE(this->out().PendingCount(), 2) << "queued buffers stay queued";
+        EXPECT_GE(this->out().pendingCount(), 2) << "queued buffers stay queued";
         this->setPaused(false);
     }
     this->run(300ms);
@@ -148,7 +148,7 @@ TYPED_TEST(AudioOutContract, NoFillWhilePausedAndResumeGoesOnInTheSameCycle)
 TYPED_TEST(AudioOutContract, PausedBeforeTheStartFillsButDoesNotPlay)
 {
     this->setPaused(true);
-    ASSERT_TRUE(this->out().BeginPlayback());
+    ASSERT_TRUE(this->out().beginPlayback());
     EXPECT_EQ(this->calls.size(), 4u);
     this->run(300ms);
     EXPECT_EQ(this->calls.size(), 4u);
@@ -161,7 +161,7 @@ TYPED_TEST(AudioOutContract, ABufferAnsweredFalseIsLeftOutOfTheCycle)
 {
     // The refill of the second buffer is refused; the other three go on.
     this->answer = [](std::size_t call) { return call != 5; };
-    ASSERT_TRUE(this->out().BeginPlayback());
+    ASSERT_TRUE(this->out().beginPlayback());
     this->run(500ms);
     ASSERT_GT(this->calls.size(), 12u);
     const std::uint8_t* refused = this->calls[5].buffer;
@@ -170,23 +170,23 @@ TYPED_TEST(AudioOutContract, ABufferAnsweredFalseIsLeftOutOfTheCycle)
         EXPECT_NE(this->calls[j].buffer, refused) << "call " << j;
         EXPECT_EQ(this->calls[j].pending, 2) << "call " << j;
     }
-    EXPECT_EQ(this->out().FilledCount(), static_cast<std::int32_t>(this->calls.size()) - 1);
+    EXPECT_EQ(this->out().filledCount(), static_cast<std::int32_t>(this->calls.size()) - 1);
 }
 
 TYPED_TEST(AudioOutContract, ReportsItsOwnFailures)
 {
     this->answer = [](std::size_t) { return false; };
-    EXPECT_FALSE(this->out().BeginPlayback());
-    EXPECT_EQ(this->out().LastErrorText(), QStringLiteral("There must be at least one filled buffer"));
-    EXPECT_FALSE(this->out().Active());
+    EXPECT_FALSE(this->out().beginPlayback());
+    EXPECT_EQ(this->out().lastErrorText(), QStringLiteral("There must be at least one filled buffer"));
+    EXPECT_FALSE(this->out().isActive());
     EXPECT_EQ(this->calls.size(), 1u);
 
     // The device was given back and opens again.
     this->answer = nullptr;
-    ASSERT_TRUE(this->out().BeginPlayback()) << this->out().LastErrorText().toStdString();
-    EXPECT_FALSE(this->out().BeginPlayback());
-    EXPECT_EQ(this->out().LastErrorText(), QStringLiteral("Wave output device is already open"));
-    EXPECT_TRUE(this->out().Active());
+    ASSERT_TRUE(this->out().beginPlayback()) << this->out().lastErrorText().toStdString();
+    EXPECT_FALSE(this->out().beginPlayback());
+    EXPECT_EQ(this->out().lastErrorText(), QStringLiteral("Wave output device is already open"));
+    EXPECT_TRUE(this->out().isActive());
     const std::size_t before = this->calls.size();
     this->run(200ms);
     EXPECT_GT(this->calls.size(), before) << "the open stream plays on";
@@ -196,16 +196,16 @@ TYPED_TEST(AudioOutContract, ReportsItsOwnFailures)
 // the way when the pause came: the buffer is filled after the resume, from
 // the event loop, with what the owner plays then, and is heard after the
 // buffers that stayed queued.
-TEST(VirtualAudioOut, ABufferPlayedJustBeforeThePauseIsFilledAfterTheResume)
+TEST(VirtualWaveOutput, ABufferPlayedJustBeforeThePauseIsFilledAfterTheResume)
 {
     VirtualClock clock;
-    VirtualAudioOut out(clock);
+    VirtualWaveOutput out(clock);
     out.setNoticeDelay(5ms);
-    out.BufferSize = 512;
-    out.FrameRate = 11025;
+    out.bufferSize = 512;
+    out.frameRate = 11025;
     std::int16_t level = 100;
     std::vector<std::int16_t> filledWith;
-    out.OnFillBuffer = [&](std::uint8_t* buffer, std::int32_t& size) {
+    out.onFillBuffer = [&](std::uint8_t* buffer, std::int32_t& size) {
         for (std::int32_t i = 0; i + 1 < size; i += 2) {
             buffer[i] = static_cast<std::uint8_t>(level & 0xFF);
             buffer[i + 1] = static_cast<std::uint8_t>(level >> 8);
@@ -213,24 +213,24 @@ TEST(VirtualAudioOut, ABufferPlayedJustBeforeThePauseIsFilledAfterTheResume)
         filledWith.push_back(level);
         return true;
     };
-    ASSERT_TRUE(out.BeginPlayback());
+    ASSERT_TRUE(out.beginPlayback());
     // Buffer 10 ends 10 * 256 / 11025 s after the start, 232.2 ms.
     const Microseconds end10((10LL * 256 * 1'000'000 + 11024) / 11025);
     clock.advanceTo(end10 + 2ms);
-    ASSERT_EQ(out.FilledCount(), 4 + 9);
+    ASSERT_EQ(out.filledCount(), 4 + 9);
     level = 200;
     out.setPaused(true);
     clock.advance(300ms);
-    EXPECT_EQ(out.FilledCount(), 4 + 9) << "filled while paused";
-    EXPECT_EQ(out.PendingCount(), 3);
+    EXPECT_EQ(out.filledCount(), 4 + 9) << "filled while paused";
+    EXPECT_EQ(out.pendingCount(), 3);
 
     level = 300;
     out.setPaused(false);
-    EXPECT_EQ(out.FilledCount(), 4 + 9) << "filled inside the switch";
+    EXPECT_EQ(out.filledCount(), 4 + 9) << "filled inside the switch";
     clock.runDue();
-    ASSERT_EQ(out.FilledCount(), 4 + 10);
+    ASSERT_EQ(out.filledCount(), 4 + 10);
     EXPECT_EQ(filledWith.back(), 300);
-    EXPECT_EQ(out.PendingCount(), 4);
+    EXPECT_EQ(out.pendingCount(), 4);
     clock.advance(200ms);
     EXPECT_EQ(std::count(filledWith.begin(), filledWith.end(), 200), 0);
 

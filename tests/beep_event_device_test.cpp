@@ -1,6 +1,6 @@
-#include "platform/linux_beeper.h"
-#include "platform/pc_speaker_event_device.h"
-#include "platform/speaker_tone_probe.h"
+#include "platform/beep/linux_beeper.h"
+#include "platform/beep/pc_speaker_event_device.h"
+#include "platform/beep/speaker_tone_probe.h"
 
 #include <gtest/gtest.h>
 
@@ -288,8 +288,8 @@ TEST_P(EventDeviceSelectionTest, ToneGoesToTheSpeakerDeviceOrToTheNextOutput)
     LinuxBeeper beeper(std::move(outputs));
 
     EXPECT_EQ(speaker.chosenDevice(), c.chosen);
-    beeper.Beep(800, 125);
-    beeper.Beep(20000, 250);
+    beeper.beep(800, 125);
+    beeper.beep(20000, 250);
 
     if (c.takesTheTone) {
         EXPECT_EQ(waits, (std::vector<std::uint32_t>{125, 250}));

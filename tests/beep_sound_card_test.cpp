@@ -1,5 +1,5 @@
-#include "platform/beep_sound_card.h"
-#include "platform/linux_beeper.h"
+#include "platform/beep/beep_sound_card.h"
+#include "platform/beep/linux_beeper.h"
 #include "support/pipewire_server.h"
 #include "support/pulse_server.h"
 #include "support/sound_server.h"
@@ -432,16 +432,16 @@ TEST_P(BeepSoundCardStall, AServerThatStopsPlayingLosesTheToneToTheNextOutputAft
 {
     LinuxBeeper& beeper = makeBeeper(std::chrono::milliseconds(1000), std::chrono::milliseconds(300));
 
-    beeper.Beep(800, 125);
+    beeper.beep(800, 125);
     EXPECT_TRUE(handedOn.empty()) << "the sound card did not take the first tone";
 
     // The server stops taking samples, as a hung one would.
     stop();
     const auto before = std::chrono::steady_clock::now();
-    beeper.Beep(1010, 250);
+    beeper.beep(1010, 250);
     const auto stalledFor = std::chrono::steady_clock::now() - before;
-    beeper.Beep(1200, 125);
-    beeper.Beep(20000, 250);
+    beeper.beep(1200, 125);
+    beeper.beep(20000, 250);
     resume();
 
     // The stalled tone kept its time; the ones after went to the next output.
@@ -453,7 +453,7 @@ TEST_P(BeepSoundCardStall, AServerThatStopsPlayingLosesTheToneToTheNextOutputAft
     QCoreApplication::processEvents();
     ASSERT_TRUE(soundCard->waitUntilClosed(std::chrono::seconds(10)));
     handedOn.clear();
-    beeper.Beep(800, 125);
+    beeper.beep(800, 125);
     EXPECT_TRUE(handedOn.empty());
 }
 
@@ -462,11 +462,11 @@ TEST_P(BeepSoundCardStall, AServerStoppedBeforeThePlaybackLosesItsTonesToTheNext
     LinuxBeeper& beeper = makeBeeper(std::chrono::milliseconds(300), std::chrono::milliseconds(300));
 
     stop();
-    beeper.Beep(800, 125);
-    beeper.Beep(1010, 125);
+    beeper.beep(800, 125);
+    beeper.beep(1010, 125);
     QCoreApplication::processEvents();
     // A new playback while the stuck stream has not come back: no second try.
-    beeper.Beep(1200, 125);
+    beeper.beep(1200, 125);
     resume();
 
     // The first tone goes on at once where the opening never came back
@@ -485,11 +485,11 @@ TEST_P(BeepSoundCardStall, AServerThatVanishesMidPlaybackHandsTheRestOn)
 {
     LinuxBeeper& beeper = makeBeeper(std::chrono::milliseconds(1000), std::chrono::milliseconds(300));
 
-    beeper.Beep(800, 125);
+    beeper.beep(800, 125);
     ASSERT_EQ(kill(static_cast<pid_t>(server->processId()), SIGKILL), 0);
-    beeper.Beep(1010, 250);
-    beeper.Beep(1200, 125);
-    beeper.Beep(20000, 250);
+    beeper.beep(1010, 250);
+    beeper.beep(1200, 125);
+    beeper.beep(20000, 250);
 
     // The tone playing when the server went may have been cut or handed
     // on; the ones after it are all handed on, none lost.

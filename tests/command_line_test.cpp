@@ -1,5 +1,5 @@
 #include "app/program_application.h"
-#include "support/form_fixture.h"
+#include "support/window_fixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,7 +19,7 @@ namespace {
 struct QtOption {
     std::vector<QByteArray> words;
     // Holds when the option did nothing.
-    std::function<bool(TForm1&)> ignored;
+    std::function<bool(MainWindow&)> ignored;
 };
 
 // Started from a terminal with Qt's own options and a word of its own, the
@@ -36,7 +36,7 @@ TEST(CommandLineTest, ArgumentsChangeNothing)
 
     const QtOption options[] = {
         {{"-reverse"},
-         [](TForm1& form) {
+         [](MainWindow& form) {
              const QMenuBar& bar = *form.menuBar();
              const QList<QAction*> menus = bar.actions();
              return QGuiApplication::layoutDirection() == Qt::LeftToRight &&
@@ -45,15 +45,15 @@ TEST(CommandLineTest, ArgumentsChangeNothing)
          }},
         // A style sheet would hide the style's name; it has a check of its own.
         {{"-style", "windows"},
-         [](TForm1& form) {
+         [](MainWindow& form) {
              return QStyleFactory::keys().contains("Windows") &&
                     form.style()->name().compare("windows", Qt::CaseInsensitive) != 0;
          }},
         {{"-platform", "minimal"},
-         [&](TForm1&) { return QGuiApplication::platformName() == platform; }},
+         [&](MainWindow&) { return QGuiApplication::platformName() == platform; }},
         {{"-stylesheet", styleSheet.fileName().toLocal8Bit()},
-         [](TForm1& form) { return qApp->styleSheet().isEmpty() && form.menuBar()->font().pixelSize() != 40; }},
-        {{"Beenden"}, [](TForm1&) { return QCoreApplication::arguments().size() == 1; }},
+         [](MainWindow& form) { return qApp->styleSheet().isEmpty() && form.menuBar()->font().pixelSize() != 40; }},
+        {{"Beenden"}, [](MainWindow&) { return QCoreApplication::arguments().size() == 1; }},
     };
 
     std::vector<QByteArray> words = {"tonkel"};
@@ -65,7 +65,7 @@ TEST(CommandLineTest, ArgumentsChangeNothing)
     argv.push_back(nullptr);
 
     const ProgramApplication application(static_cast<int>(words.size()), argv.data());
-    FormFixture f;
+    WindowFixture f;
     f.form->show();
     QCoreApplication::processEvents();
     for (const QtOption& option : options)

@@ -1,10 +1,10 @@
-#include "app/tform1.h"
-#include "app/tfrminfo.h"
-#include "platform/audio/alsa_audio_out.h"
+#include "app/main_window.h"
+#include "app/info_dialog.h"
+#include "platform/audio/alsa_wave_output.h"
 #include "platform/toolkit/application.h"
 #include "platform/toolkit/qt_clock.h"
 #include "support/event_loop.h"
-#include "support/form_fixture.h"
+#include "support/window_fixture.h"
 #include "support/sound_server.h"
 
 #include <QLineEdit>
@@ -26,7 +26,7 @@ using namespace std::chrono_literals;
 class RunningProgram {
 public:
     RunningProgram()
-        : form({app, clock, std::make_unique<AlsaAudioOut>(), beeper, ports}, info)
+        : form({app, clock, std::make_unique<AlsaWaveOutput>(), beeper, ports}, info)
     {
     }
 
@@ -34,12 +34,12 @@ public:
     // sequencer has ended the run by itself.
     bool playToTheEnd(int passes)
     {
-        form.Edit4->setText(QString::number(passes));
+        form.passesEntry->setText(QString::number(passes));
         const std::size_t boxes = dialogs.shown.size();
-        form.Button2->click();
-        if (dialogs.shown.size() != boxes || !form.Timer5.Enabled())
+        form.startButton->click();
+        if (dialogs.shown.size() != boxes || !form.soundCardPlayer().slotTimer().isEnabled())
             return false;
-        return runUntil([&] { return !form.Timer5.Enabled(); }, 5000 + passes * 1000);
+        return runUntil([&] { return !form.soundCardPlayer().slotTimer().isEnabled(); }, 5000 + passes * 1000);
     }
 
     // Whether the event loop still answers: a posted event runs.
@@ -56,8 +56,8 @@ public:
     VirtualClock beepClock;
     RecordingBeeper beeper{beepClock};
     RecordingPorts ports;
-    Tfrminfo info;
-    TForm1 form;
+    InfoDialog info;
+    MainWindow form;
 };
 
 enum class KilledWhile { Silence, Playing };
@@ -76,27 +76,27 @@ TEST_P(SoundServerKilledTest, TheProgramGoesOn)
     const auto server = SoundServer::create(serverKind());
     ASSERT_TRUE(server->start()) << server->error().toStdString();
     RunningProgram program;
-    TAudioOut& out = *program.form.AudioOut1;
-    ASSERT_TRUE(runUntil([&] { return out.FilledCount() >= 8; })) << "the stream did not start";
+    WaveOutput& out = program.form.waveOutput();
+    ASSERT_TRUE(runUntil([&] { return out.filledCount() >= 8; })) << "the stream did not start";
 
     if (killedWhile() == KilledWhile::Playing) {
-        program.form.Edit4->setText("3");
-        program.form.Button2->click();
-        ASSERT_TRUE(runUntil([&] { return program.form.CurrentFreq != 0; }));
+        program.form.passesEntry->setText("3");
+        program.form.startButton->click();
+        ASSERT_TRUE(runUntil([&] { return program.form.pattern().soundingFrequency != 0; }));
     }
     ASSERT_EQ(::kill(static_cast<pid_t>(server->processId()), SIGKILL), 0);
 
-    ASSERT_TRUE(runUntil([&] { return !out.Active(); })) << "the stream did not notice";
+    ASSERT_TRUE(runUntil([&] { return !out.isActive(); })) << "the stream did not notice";
     EXPECT_TRUE(program.responsive());
     if (killedWhile() == KilledWhile::Playing) {
-        ASSERT_TRUE(runUntil([&] { return !program.form.Timer5.Enabled(); }))
+        ASSERT_TRUE(runUntil([&] { return !program.form.soundCardPlayer().slotTimer().isEnabled(); }))
             << "the run did not end";
-        EXPECT_EQ(program.form.Pattern.CycleCounter, 3);
+        EXPECT_EQ(program.form.pattern().passesCounted, 3);
     }
     // Later presses run and end as usual, without sound.
     EXPECT_TRUE(program.playToTheEnd(1));
-    EXPECT_EQ(program.form.Pattern.CycleCounter, 1);
-    EXPECT_EQ(program.form.CurrentFreq, program.form.Pattern.SlotFreq[8]);
+    EXPECT_EQ(program.form.pattern().passesCounted, 1);
+    EXPECT_EQ(program.form.pattern().soundingFrequency, program.form.pattern().slotFrequency[8]);
     EXPECT_TRUE(program.dialogs.shown.empty());
     EXPECT_TRUE(program.responsive());
 }
@@ -126,7 +126,7 @@ TEST(NoSoundDeviceTest, OneMessageThenStartsRunSilentlyAndEnd)
 
     EXPECT_TRUE(program.playToTheEnd(1));
     EXPECT_TRUE(program.playToTheEnd(2));
-    EXPECT_EQ(program.form.Pattern.CycleCounter, 2);
+    EXPECT_EQ(program.form.pattern().passesCounted, 2);
     EXPECT_EQ(program.dialogs.shown.size(), 1u);
     if (previous.isNull())
         qunsetenv("PULSE_SERVER");

@@ -1,6 +1,6 @@
 #include "app/program_icon.h"
 #include "support/event_loop.h"
-#include "support/form_fixture.h"
+#include "support/window_fixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -106,8 +106,8 @@ void expectControls(const QWidget& window, const ControlDesign (&design)[N], QSi
 
 class MainWindowTest : public ::testing::Test {
 protected:
-    FormFixture f;
-    TForm1& form = *f.form;
+    WindowFixture f;
+    MainWindow& form = *f.form;
 };
 
 TEST_F(MainWindowTest, WindowHasTheDesignedFrameAndClientArea)
@@ -134,8 +134,8 @@ TEST_F(MainWindowTest, ControlsStandAsDesigned)
 
 TEST_F(MainWindowTest, EntriesShowTheirWholeText)
 {
-    for (QLineEdit* edit : {form.Edit1, form.Edit2, form.Edit3, form.Edit4, form.AAABBBCC}) {
-        edit->setText(edit == form.AAABBBCC ? "BBBBBBBB" : (edit == form.Edit4 ? "99" : "5490"));
+    for (QLineEdit* edit : {form.toneAEntry, form.toneBEntry, form.toneCEntry, form.passesEntry, form.patternEntry}) {
+        edit->setText(edit == form.patternEntry ? "BBBBBBBB" : (edit == form.passesEntry ? "99" : "5490"));
         const QRect room = edit->contentsRect();
         EXPECT_LT(edit->fontMetrics().horizontalAdvance(edit->text()), room.width())
             << edit->objectName().toStdString();
@@ -177,12 +177,12 @@ TEST_F(MainWindowTest, OutputChoiceKeepsExactlyOneChecked)
     const struct {
         MenuItem* chosen;
         bool soundCard;
-    } steps[] = {{&form.PCLautsprecher1, false}, {&form.PCLautsprecher1, false},
-                 {&form.Soundkate1, true}, {&form.Soundkate1, true}};
+    } steps[] = {{&form.pcSpeakerItem, false}, {&form.pcSpeakerItem, false},
+                 {&form.soundCardItem, true}, {&form.soundCardItem, true}};
     for (const auto& step : steps) {
         step.chosen->click();
-        EXPECT_EQ(form.Soundkate1.Checked(), step.soundCard);
-        EXPECT_EQ(form.PCLautsprecher1.Checked(), !step.soundCard);
+        EXPECT_EQ(form.soundCardItem.isChecked(), step.soundCard);
+        EXPECT_EQ(form.pcSpeakerItem.isChecked(), !step.soundCard);
     }
 }
 
@@ -204,47 +204,47 @@ TEST_F(MainWindowTest, FamilySwitchHidesAndShowsInOrderAndSetsTexts)
     VisibilityLog log;
     for (QWidget* w : form.centralWidget()->findChildren<QWidget*>())
         w->installEventFilter(&log);
-    form.Edit1->setText("700");
-    form.Edit3->setText("1300");
-    form.Edit4->setText("9");
+    form.toneAEntry->setText("700");
+    form.toneCEntry->setText("1300");
+    form.passesEntry->setText("9");
 
-    form.RE429RE3291.click();
+    form.twoToneFamilyItem.click();
     EXPECT_EQ(log.events, QStringList({"hide Edit3", "hide Label12", "hide Label14", "hide Label16",
                                        "hide Label15", "hide Edit4"}));
-    EXPECT_TRUE(form.RE429RE3291.Checked());
-    EXPECT_FALSE(form.RE429NTNT1.Checked());
-    EXPECT_EQ(form.Edit4->text(), "5");
-    EXPECT_EQ(form.AAABBBCC->text(), "AABBAABB");
-    EXPECT_EQ(form.Edit3->text(), "1300");
+    EXPECT_TRUE(form.twoToneFamilyItem.isChecked());
+    EXPECT_FALSE(form.threeToneFamilyItem.isChecked());
+    EXPECT_EQ(form.passesEntry->text(), "5");
+    EXPECT_EQ(form.patternEntry->text(), "AABBAABB");
+    EXPECT_EQ(form.toneCEntry->text(), "1300");
 
     log.events.clear();
-    form.RE429NTNT1.click();
+    form.threeToneFamilyItem.click();
     EXPECT_EQ(log.events, QStringList({"show Edit3", "show Label12", "show Label14", "show Label16",
                                        "show Label15", "show Edit4"}));
-    EXPECT_EQ(form.AAABBBCC->text(), "ABCABC__");
-    EXPECT_EQ(form.Edit4->text(), "5");
-    EXPECT_EQ(form.Edit3->text(), "1300");
-    EXPECT_EQ(form.Edit1->text(), "700");
+    EXPECT_EQ(form.patternEntry->text(), "ABCABC__");
+    EXPECT_EQ(form.passesEntry->text(), "5");
+    EXPECT_EQ(form.toneCEntry->text(), "1300");
+    EXPECT_EQ(form.toneAEntry->text(), "700");
 }
 
 TEST_F(MainWindowTest, ChoosingTheCheckedFamilyChangesNothing)
 {
-    for (MenuItem* family : {&form.RE429NTNT1, &form.RE429RE3291}) {
+    for (MenuItem* family : {&form.threeToneFamilyItem, &form.twoToneFamilyItem}) {
         family->click();
-        form.AAABBBCC->setText("A_A_A_A_");
-        form.Edit4->setText("3");
+        form.patternEntry->setText("A_A_A_A_");
+        form.passesEntry->setText("3");
         family->click();
-        EXPECT_EQ(form.AAABBBCC->text(), "A_A_A_A_");
-        EXPECT_EQ(form.Edit4->text(), "3");
-        EXPECT_TRUE(family->Checked());
+        EXPECT_EQ(form.patternEntry->text(), "A_A_A_A_");
+        EXPECT_EQ(form.passesEntry->text(), "3");
+        EXPECT_TRUE(family->isChecked());
     }
 }
 
-QStringList tabChain(TForm1& form)
+QStringList tabChain(MainWindow& form)
 {
     form.show();
     QApplication::setActiveWindow(&form);
-    form.Edit1->setFocus();
+    form.toneAEntry->setFocus();
     QStringList chain;
     for (int i = 0; i < 8; ++i) {
         QWidget* focused = QApplication::focusWidget();
@@ -258,7 +258,7 @@ TEST_F(MainWindowTest, TabOrderSkipsHiddenControls)
 {
     EXPECT_EQ(tabChain(form), QStringList({"Edit1", "Edit2", "Edit3", "Edit4", "AAABBBCC", "Button2",
                                            "Edit1", "Edit2"}));
-    form.RE429RE3291.click();
+    form.twoToneFamilyItem.click();
     EXPECT_EQ(tabChain(form), QStringList({"Edit1", "Edit2", "AAABBBCC", "Button2", "Edit1", "Edit2",
                                            "AAABBBCC", "Button2"}));
 }
@@ -267,14 +267,14 @@ TEST_F(MainWindowTest, EnterInAnEntryDoesNotPressStart)
 {
     form.show();
     QApplication::setActiveWindow(&form);
-    for (QLineEdit* edit : {form.Edit1, form.Edit2, form.Edit3, form.Edit4, form.AAABBBCC}) {
+    for (QLineEdit* edit : {form.toneAEntry, form.toneBEntry, form.toneCEntry, form.passesEntry, form.patternEntry}) {
         edit->setFocus();
         QTest::keyClick(edit, Qt::Key_Return);
         QTest::keyClick(edit, Qt::Key_Enter);
     }
-    EXPECT_FALSE(form.Timer5.Enabled());
-    EXPECT_EQ(form.Pattern.RepeatCount, 0);
-    EXPECT_TRUE(form.Pattern.PatternText.isEmpty());
+    EXPECT_FALSE(form.soundCardPlayer().slotTimer().isEnabled());
+    EXPECT_EQ(form.pattern().passes, 0);
+    EXPECT_TRUE(form.pattern().text.isEmpty());
 }
 
 struct ButtonKey {
@@ -292,11 +292,11 @@ TEST_P(StartKeyTest, KeyOnTheFocusedStartRunsTheStartCommand)
     form.show();
     QApplication::setActiveWindow(&form);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-    form.Button2->setFocus();
+    form.startButton->setFocus();
     QTest::keyClick(QApplication::focusWidget(), GetParam().key, GetParam().modifiers);
-    EXPECT_EQ(form.Pattern.PatternText, "ABCABC__");
-    EXPECT_EQ(form.Pattern.RepeatCount, 5);
-    EXPECT_TRUE(form.Timer5.Enabled());
+    EXPECT_EQ(form.pattern().text, "ABCABC__");
+    EXPECT_EQ(form.pattern().passes, 5);
+    EXPECT_TRUE(form.soundCardPlayer().slotTimer().isEnabled());
     EXPECT_TRUE(f.dialogs.shown.empty());
 }
 
@@ -308,7 +308,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, StartKeyTest,
 
 TEST_F(MainWindowTest, PatternEntryTakesCapitalsAndAtMostEightCharacters)
 {
-    QLineEdit& entry = *form.AAABBBCC;
+    QLineEdit& entry = *form.patternEntry;
     const struct {
         QString before;
         int cursor;
@@ -358,8 +358,8 @@ TEST_F(MainWindowTest, BeendenEndsTheProgramWithoutTheCloseEvent)
         }
     } spy(closeEventRan);
     form.installEventFilter(&spy);
-    form.Beenden1.click();
-    EXPECT_TRUE(f.app.Terminated());
+    form.quitItem.click();
+    EXPECT_TRUE(f.app.isTerminated());
     EXPECT_FALSE(closeEventRan);
 }
 
@@ -367,7 +367,7 @@ TEST_F(MainWindowTest, ClosingTheWindowEndsTheProgram)
 {
     form.show();
     EXPECT_TRUE(form.close());
-    EXPECT_TRUE(f.app.Terminated());
+    EXPECT_TRUE(f.app.isTerminated());
     EXPECT_TRUE(f.dialogs.shown.empty());
 }
 
@@ -401,9 +401,9 @@ protected:
         QTimer::singleShot(0, [this, whileOpen] {
             whileOpen();
             if (f.info.isVisible())
-                f.info.BitBtn1->click();
+                f.info.closeButton->click();
         });
-        form.Info2.click();
+        form.infoItem.click();
     }
 };
 
@@ -419,11 +419,11 @@ TEST_F(InfoDialogTest, ShowsItsDesignModallyWithTheFocusOnClose)
         EXPECT_FALSE(f.info.windowFlags() & Qt::WindowMinimizeButtonHint);
         EXPECT_FALSE(f.info.windowFlags() & Qt::WindowMaximizeButtonHint);
         EXPECT_FALSE(f.info.windowIcon().isNull());
-        EXPECT_FALSE(f.info.BitBtn1->icon().isNull());
-        EXPECT_EQ(f.info.focusWidget(), f.info.BitBtn1);
+        EXPECT_FALSE(f.info.closeButton->icon().isNull());
+        EXPECT_EQ(f.info.focusWidget(), f.info.closeButton);
         expectControls(f.info, InfoDesign, {216, 157});
         for (auto* w : f.info.findChildren<QWidget*>())
-            EXPECT_EQ(w->focusPolicy() != Qt::NoFocus, w == f.info.BitBtn1)
+            EXPECT_EQ(w->focusPolicy() != Qt::NoFocus, w == f.info.closeButton)
                 << w->objectName().toStdString();
         const QRect screen = f.info.screen()->availableGeometry();
         EXPECT_LE((f.info.frameGeometry().center() - screen.center()).manhattanLength(), 2);
@@ -465,8 +465,8 @@ TEST_P(InfoDialogKeyTest, KeyClosesTheDialogOnlyByItsButton)
     bool closed = false;
     openInfo([&] {
         ASSERT_TRUE(QTest::qWaitForWindowActive(&f.info));
-        ASSERT_EQ(QApplication::focusWidget(), f.info.BitBtn1);
-        QTest::keyClick(f.info.BitBtn1, k.key, k.modifiers);
+        ASSERT_EQ(QApplication::focusWidget(), f.info.closeButton);
+        QTest::keyClick(f.info.closeButton, k.key, k.modifiers);
         pressed = true;
         if (k.closes) {
             // Alt+letter is Qt's own shortcut, which clicks a moment later.
@@ -474,7 +474,7 @@ TEST_P(InfoDialogKeyTest, KeyClosesTheDialogOnlyByItsButton)
         } else {
             QCoreApplication::processEvents();
             closed = !f.info.isVisible();
-            EXPECT_EQ(QApplication::focusWidget(), f.info.BitBtn1);
+            EXPECT_EQ(QApplication::focusWidget(), f.info.closeButton);
         }
     });
     EXPECT_TRUE(pressed);

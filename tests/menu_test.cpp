@@ -21,7 +21,7 @@ protected:
     void expectShown()
     {
         for (const auto& item : menu.items())
-            EXPECT_EQ(item->action()->isChecked(), item->Checked()) << item->Caption().toStdString();
+            EXPECT_EQ(item->action()->isChecked(), item->isChecked()) << item->caption().toStdString();
     }
 };
 
@@ -31,10 +31,10 @@ TEST_F(MenuRulesTest, CheckingARadioItemUnchecksOnlyItsOwnGroup)
     otherGroup.setChecked(true);
     plain.setChecked(true);
     second.setChecked(true);
-    EXPECT_FALSE(first.Checked());
-    EXPECT_TRUE(second.Checked());
-    EXPECT_TRUE(otherGroup.Checked());
-    EXPECT_TRUE(plain.Checked());
+    EXPECT_FALSE(first.isChecked());
+    EXPECT_TRUE(second.isChecked());
+    EXPECT_TRUE(otherGroup.isChecked());
+    EXPECT_TRUE(plain.isChecked());
     expectShown();
 }
 
@@ -42,10 +42,10 @@ TEST_F(MenuRulesTest, SettingTheStateAnItemHasChangesNothing)
 {
     first.setChecked(true);
     first.setChecked(true);
-    EXPECT_TRUE(first.Checked());
-    EXPECT_FALSE(second.Checked());
+    EXPECT_TRUE(first.isChecked());
+    EXPECT_FALSE(second.isChecked());
     second.setChecked(false);
-    EXPECT_TRUE(first.Checked());
+    EXPECT_TRUE(first.isChecked());
     expectShown();
 }
 
@@ -54,26 +54,26 @@ TEST_F(MenuRulesTest, ChoosingAnItemRunsItsHandlerAndChecksNothingByItself)
     first.setChecked(true);
     int clicks = 0;
     for (const auto& item : menu.items())
-        item->OnClick = [&] { ++clicks; };
+        item->onClick = [&] { ++clicks; };
     second.click();
     first.click();
     plain.click();
     otherGroup.click();
     EXPECT_EQ(clicks, 4);
-    EXPECT_TRUE(first.Checked());
-    EXPECT_FALSE(second.Checked());
-    EXPECT_FALSE(otherGroup.Checked());
-    EXPECT_FALSE(plain.Checked());
+    EXPECT_TRUE(first.isChecked());
+    EXPECT_FALSE(second.isChecked());
+    EXPECT_FALSE(otherGroup.isChecked());
+    EXPECT_FALSE(plain.isChecked());
     expectShown();
 }
 
 TEST_F(MenuRulesTest, AHandlerThatChecksItsItemIsWhatTheMenuShows)
 {
     first.setChecked(true);
-    second.OnClick = [&] { second.setChecked(true); };
+    second.onClick = [&] { second.setChecked(true); };
     second.action()->trigger();
-    EXPECT_TRUE(second.Checked());
-    EXPECT_FALSE(first.Checked());
+    EXPECT_TRUE(second.isChecked());
+    EXPECT_FALSE(first.isChecked());
     expectShown();
 }
 

@@ -1,7 +1,7 @@
-#include "app/tform1.h"
-#include "app/tfrminfo.h"
-#include "platform/audio/alsa_audio_out.h"
-#include "support/form_fixture.h"
+#include "app/main_window.h"
+#include "app/info_dialog.h"
+#include "platform/audio/alsa_wave_output.h"
+#include "support/window_fixture.h"
 #include "support/stderr_capture.h"
 
 #include <QDir>
@@ -73,13 +73,13 @@ TEST_P(SoundCardOpenFailureTest, OneBoxWithTheReasonAndNothingPrinted)
     Application app{dialogs};
     RecordingBeeper beeper{clock};
     RecordingPorts ports;
-    Tfrminfo info;
-    TForm1 form({app, clock, std::make_unique<AlsaAudioOut>(), beeper, ports}, info);
+    InfoDialog info;
+    MainWindow form({app, clock, std::make_unique<AlsaWaveOutput>(), beeper, ports}, info);
     const snd_lib_error_handler_t handlerBefore = snd_lib_error;
 
     StderrCapture capture;
     ASSERT_TRUE(capture.capturing());
-    clock.advance(std::chrono::milliseconds(10)); // Timer1 opens the stream
+    clock.advance(std::chrono::milliseconds(10)); // StreamStartTimer opens the stream
     const QByteArray printed = capture.finish();
     snd_config_update_free_global();
 

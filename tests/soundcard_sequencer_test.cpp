@@ -1,5 +1,5 @@
 #include "soundcard/sine_synth.h"
-#include "support/form_fixture.h"
+#include "support/window_fixture.h"
 
 #include <QLineEdit>
 
@@ -28,7 +28,7 @@ struct Segment {
 // Reads back what the virtual device played as tones. Frame k of the
 // recording is sample k of the stream (the device hears every frame once, in
 // order), so each buffer of 256 frames names the frequency it was filled with.
-std::vector<Segment> timeline(const std::vector<VirtualAudioOut::Frame>& heard)
+std::vector<Segment> timeline(const std::vector<VirtualWaveOutput::Frame>& heard)
 {
     std::vector<Segment> segments;
     for (std::size_t first = 0; first < heard.size(); first += 256) {
@@ -70,9 +70,9 @@ class SoundCardTest : public ::testing::Test {
 protected:
     SoundCardTest()
     {
-        f.form->Edit1->setText(QString::number(A));
-        f.form->Edit2->setText(QString::number(B));
-        f.form->Edit3->setText(QString::number(C));
+        f.form->toneAEntry->setText(QString::number(A));
+        f.form->toneBEntry->setText(QString::number(B));
+        f.form->toneCEntry->setText(QString::number(C));
     }
 
     // Starts the program and lets the stream play silence for a while, as
@@ -85,23 +85,23 @@ protected:
 
     Microseconds start(const QString& pattern, int passes)
     {
-        f.form->AAABBBCC->setText(pattern);
-        f.form->Edit4->setText(QString::number(passes));
+        f.form->patternEntry->setText(pattern);
+        f.form->passesEntry->setText(QString::number(passes));
         f.pressStart();
         return f.clock.now();
     }
 
-    FormFixture f;
+    WindowFixture f;
 };
 
 TEST_F(SoundCardTest, StreamStartsTenMillisecondsAfterLaunchAndPlaysSilence)
 {
     f.advanceMs(9);
-    EXPECT_FALSE(f.audio->Active());
+    EXPECT_FALSE(f.audio->isActive());
     f.advanceMs(1);
-    EXPECT_TRUE(f.audio->Active());
-    EXPECT_FALSE(f.form->Timer1.Enabled());
-    EXPECT_EQ(f.form->AudioOut1->FilledCount(), 4);
+    EXPECT_TRUE(f.audio->isActive());
+    EXPECT_FALSE(f.form->soundCardPlayer().streamStartTimer().isEnabled());
+    EXPECT_EQ(f.form->waveOutput().filledCount(), 4);
 
     f.advanceMs(1000);
     ASSERT_FALSE(f.audio->heard().empty());
@@ -144,11 +144,11 @@ TEST_F(SoundCardTest, EachTickSelectsTheNextSlotAndTheLastPassEndsOnItsEighthTic
     for (const Row& row : rows) {
         f.clock.advanceTo(t0 + at(Ms(row.ms)));
         SCOPED_TRACE(testing::Message() << "at " << row.ms << " ms");
-        EXPECT_EQ(f.form->Pattern.SlotCounter, row.slotCounter);
-        EXPECT_EQ(f.form->Pattern.CycleCounter, row.cycleCounter);
-        EXPECT_EQ(f.form->CurrentFreq, row.currentFreq);
-        EXPECT_EQ(f.form->Timer5.Enabled(), row.running);
-        EXPECT_EQ(f.form->AudioOut1->Paused(), !row.running);
+        EXPECT_EQ(f.form->pattern().slotInPass, row.slotCounter);
+        EXPECT_EQ(f.form->pattern().passesCounted, row.cycleCounter);
+        EXPECT_EQ(f.form->pattern().soundingFrequency, row.currentFreq);
+        EXPECT_EQ(f.form->soundCardPlayer().slotTimer().isEnabled(), row.running);
+        EXPECT_EQ(f.form->waveOutput().isPaused(), !row.running);
     }
 }
 
@@ -181,13 +181,13 @@ TEST_F(SoundCardTest, EndOfRunCutsSlotSevenDropsSlotEightAndKeepsTheRestForTheNe
     ASSERT_EQ(firstRun.size(), 2u);
     EXPECT_EQ(firstRun[0].freq, A);
     EXPECT_EQ(firstRun[1].freq, B);
-    // Paused at once on the tick at 1000 ms.
+    // isPaused at once on the tick at 1000 ms.
     EXPECT_LE(firstRun[1].to, t0 + at(1000ms));
     EXPECT_GE(firstRun[1].to, t0 + at(1000ms) - 100us);
     const auto slotSeven = firstRun[1].to - firstRun[1].from;
     EXPECT_LT(slotSeven, at(60ms));
     EXPECT_GT(slotSeven, at(30ms));
-    EXPECT_TRUE(f.audio->Active());
+    EXPECT_TRUE(f.audio->isActive());
     EXPECT_GE(f.audio->queuedBuffers(), 3);
 
     const std::size_t heardBefore = f.audio->heard().size();
@@ -225,17 +225,17 @@ TEST_P(EndOfRunNoticeTest, SlotEightOfTheLastPassIsNeverHeard)
     const auto noticeDelay = Microseconds(GetParam());
     for (int phaseMs = 0; phaseMs < 24; phaseMs += 2) {
         SCOPED_TRACE(testing::Message() << "Start " << phaseMs << " ms into the buffer cycle");
-        FormFixture f;
+        WindowFixture f;
         f.audio->setNoticeDelay(noticeDelay);
-        f.form->Edit1->setText(QString::number(A));
-        f.form->Edit2->setText(QString::number(B));
-        f.form->Edit3->setText(QString::number(C));
-        f.form->AAABBBCC->setText(QStringLiteral("AAAAAABC"));
-        f.form->Edit4->setText(QStringLiteral("1"));
+        f.form->toneAEntry->setText(QString::number(A));
+        f.form->toneBEntry->setText(QString::number(B));
+        f.form->toneCEntry->setText(QString::number(C));
+        f.form->patternEntry->setText(QStringLiteral("AAAAAABC"));
+        f.form->passesEntry->setText(QStringLiteral("1"));
         f.advanceMs(500 + phaseMs);
         f.pressStart();
         f.advanceMs(1500);
-        ASSERT_TRUE(f.form->AudioOut1->Paused());
+        ASSERT_TRUE(f.form->waveOutput().isPaused());
         const Microseconds t1 = f.clock.now();
         f.pressStart();
         f.advanceMs(1500);
@@ -262,10 +262,10 @@ TEST_F(SoundCardTest, RepeatCountZeroEndsOnTheFirstTickAndNothingIsHeard)
 {
     const Microseconds t0 = startAfterLaunch(QStringLiteral("ABCABC__"), 0);
     f.clock.advanceTo(t0 + at(125ms));
-    EXPECT_EQ(f.form->Pattern.SlotCounter, 1);
-    EXPECT_EQ(f.form->CurrentFreq, A);
-    EXPECT_FALSE(f.form->Timer5.Enabled());
-    EXPECT_TRUE(f.form->AudioOut1->Paused());
+    EXPECT_EQ(f.form->pattern().slotInPass, 1);
+    EXPECT_EQ(f.form->pattern().soundingFrequency, A);
+    EXPECT_FALSE(f.form->soundCardPlayer().slotTimer().isEnabled());
+    EXPECT_TRUE(f.form->waveOutput().isPaused());
     f.advanceMs(2000);
     EXPECT_TRUE(tonesOnly(timeline(f.audio->heard())).empty());
 }
@@ -274,31 +274,31 @@ TEST_F(SoundCardTest, NegativeRepeatCountRepeatsUntilAStartGivesACount)
 {
     const Microseconds t0 = startAfterLaunch(QStringLiteral("AB______"), -1);
     f.clock.advanceTo(t0 + at(10s));
-    EXPECT_TRUE(f.form->Timer5.Enabled());
-    EXPECT_EQ(f.form->Pattern.CycleCounter, 10);
-    EXPECT_FALSE(f.form->AudioOut1->Paused());
+    EXPECT_TRUE(f.form->soundCardPlayer().slotTimer().isEnabled());
+    EXPECT_EQ(f.form->pattern().passesCounted, 10);
+    EXPECT_FALSE(f.form->waveOutput().isPaused());
     const auto tones = tonesOnly(timeline(f.audio->heard()));
     EXPECT_EQ(std::count_if(tones.begin(), tones.end(), [](const Segment& s) { return s.freq == A; }), 10);
 
     const Microseconds t1 = start(QStringLiteral("AB______"), 1);
     f.clock.advanceTo(t1 + at(2s));
-    EXPECT_FALSE(f.form->Timer5.Enabled());
-    EXPECT_EQ(f.form->Pattern.CycleCounter, 1);
+    EXPECT_FALSE(f.form->soundCardPlayer().slotTimer().isEnabled());
+    EXPECT_EQ(f.form->pattern().passesCounted, 1);
 }
 
 TEST_F(SoundCardTest, StartDuringARunKeepsTheTimersPeriod)
 {
     const Microseconds t0 = startAfterLaunch(QStringLiteral("ABCABC__"), 5);
     f.clock.advanceTo(t0 + at(300ms));
-    ASSERT_EQ(f.form->Pattern.SlotCounter, 2);
+    ASSERT_EQ(f.form->pattern().slotInPass, 2);
     start(QStringLiteral("CBACBA__"), 5);
-    EXPECT_EQ(f.form->Pattern.SlotCounter, 0);
-    EXPECT_EQ(f.form->CurrentFreq, 0);
+    EXPECT_EQ(f.form->pattern().slotInPass, 0);
+    EXPECT_EQ(f.form->pattern().soundingFrequency, 0);
     f.clock.advanceTo(t0 + at(374ms));
-    EXPECT_EQ(f.form->Pattern.SlotCounter, 0);
+    EXPECT_EQ(f.form->pattern().slotInPass, 0);
     f.clock.advanceTo(t0 + at(375ms));
-    EXPECT_EQ(f.form->Pattern.SlotCounter, 1);
-    EXPECT_EQ(f.form->CurrentFreq, C);
+    EXPECT_EQ(f.form->pattern().slotInPass, 1);
+    EXPECT_EQ(f.form->pattern().soundingFrequency, C);
 }
 
 TEST_F(SoundCardTest, RestSlotsGiveBuffersOfZeros)
@@ -329,20 +329,20 @@ class BufferLimitTest : public ::testing::TestWithParam<LimitCase> {};
 TEST_P(BufferLimitTest, LimitsTheBuffersInPlay)
 {
     const LimitCase& c = GetParam();
-    FormFixture f;
-    f.form->BufferEdit->setText(QString::fromUtf8(c.bufferEdit));
+    WindowFixture f;
+    f.form->queueLimitEntry->setText(QString::fromUtf8(c.bufferEdit));
     f.advanceMs(10);
-    EXPECT_EQ(f.form->BufferLimit, c.bufferLimit);
+    EXPECT_EQ(f.form->soundCardPlayer().queueLimit(), c.bufferLimit);
     EXPECT_TRUE(f.dialogs.shown.empty());
-    ASSERT_TRUE(f.audio->Active());
-    EXPECT_EQ(f.form->AudioOut1->FilledCount(), c.filledAtStart);
-    EXPECT_EQ(f.form->AudioOut1->PendingCount(), c.filledAtStart);
+    ASSERT_TRUE(f.audio->isActive());
+    EXPECT_EQ(f.form->waveOutput().filledCount(), c.filledAtStart);
+    EXPECT_EQ(f.form->waveOutput().pendingCount(), c.filledAtStart);
 
-    f.form->CurrentFreq = A;
+    f.form->pattern().soundingFrequency = A;
     int maxPending = 0;
     for (int i = 0; i < 200; ++i) {
         f.advanceMs(5);
-        maxPending = std::max(maxPending, f.form->AudioOut1->PendingCount());
+        maxPending = std::max(maxPending, f.form->waveOutput().pendingCount());
     }
     EXPECT_EQ(maxPending, c.filledAtStart);
     // The buffers left in play still stream without a gap.
@@ -360,44 +360,44 @@ INSTANTIATE_TEST_SUITE_P(SoundCard, BufferLimitTest,
 
 TEST(SoundCardFailure, AFailedStreamIsReportedOnceAndStartsStillRunTheSequencer)
 {
-    FormFixture f;
+    WindowFixture f;
     f.audio->failOpen(QStringLiteral("Gerät belegt"));
     f.advanceMs(10);
     ASSERT_EQ(f.dialogs.shown.size(), 1u);
     EXPECT_EQ(f.dialogs.shown[0].kind, RecordingDialogs::Kind::Message);
     EXPECT_EQ(f.dialogs.shown[0].text, QStringLiteral("Audio Out failed because: \rGerät belegt"));
-    EXPECT_FALSE(f.form->Timer1.Enabled());
+    EXPECT_FALSE(f.form->soundCardPlayer().streamStartTimer().isEnabled());
 
-    f.form->AAABBBCC->setText(QStringLiteral("ABCABCAB"));
-    f.form->Edit4->setText(QStringLiteral("1"));
+    f.form->patternEntry->setText(QStringLiteral("ABCABCAB"));
+    f.form->passesEntry->setText(QStringLiteral("1"));
     f.pressStart();
     f.advanceMs(875);
-    EXPECT_EQ(f.form->Pattern.SlotCounter, 7);
-    EXPECT_EQ(f.form->CurrentFreq, 800);
+    EXPECT_EQ(f.form->pattern().slotInPass, 7);
+    EXPECT_EQ(f.form->pattern().soundingFrequency, 800);
     f.advanceMs(2000);
-    EXPECT_FALSE(f.form->Timer5.Enabled());
-    EXPECT_EQ(f.form->Pattern.CycleCounter, 1);
-    EXPECT_TRUE(f.form->AudioOut1->Paused());
+    EXPECT_FALSE(f.form->soundCardPlayer().slotTimer().isEnabled());
+    EXPECT_EQ(f.form->pattern().passesCounted, 1);
+    EXPECT_TRUE(f.form->waveOutput().isPaused());
     EXPECT_EQ(f.dialogs.shown.size(), 1u);
     EXPECT_TRUE(f.audio->heard().empty());
 }
 
 TEST(SoundCardFailure, ADeviceThatVanishesEndsTheStreamAndTheProgramGoesOn)
 {
-    FormFixture f;
+    WindowFixture f;
     f.advanceMs(500);
-    f.form->AAABBBCC->setText(QStringLiteral("ABCABCAB"));
+    f.form->patternEntry->setText(QStringLiteral("ABCABCAB"));
     f.pressStart();
     f.advanceMs(300);
     f.audio->disappear(QStringLiteral("Gerät entfernt"));
     const std::size_t heard = f.audio->heard().size();
-    const std::int32_t filled = f.form->AudioOut1->FilledCount();
+    const std::int32_t filled = f.form->waveOutput().filledCount();
     f.advanceMs(6000);
-    EXPECT_FALSE(f.audio->Active());
+    EXPECT_FALSE(f.audio->isActive());
     EXPECT_EQ(f.audio->heard().size(), heard);
-    EXPECT_EQ(f.form->AudioOut1->FilledCount(), filled);
-    EXPECT_EQ(f.form->Pattern.CycleCounter, 5);
-    EXPECT_FALSE(f.form->Timer5.Enabled());
+    EXPECT_EQ(f.form->waveOutput().filledCount(), filled);
+    EXPECT_EQ(f.form->pattern().passesCounted, 5);
+    EXPECT_FALSE(f.form->soundCardPlayer().slotTimer().isEnabled());
     EXPECT_TRUE(f.dialogs.shown.empty()) << "only a failed start is reported";
 }
 

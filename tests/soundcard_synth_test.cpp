@@ -1,5 +1,5 @@
 #include "soundcard/sine_synth.h"
-#include "support/form_fixture.h"
+#include "support/window_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::vector<std::int16_t> heardSamples(const VirtualAudioOut& audio)
+std::vector<std::int16_t> heardSamples(const VirtualWaveOutput& audio)
 {
     std::vector<std::int16_t> samples;
     for (const auto& frame : audio.heard())
@@ -32,8 +32,8 @@ class FirstSamplesTest : public ::testing::TestWithParam<FirstSamples> {};
 TEST_P(FirstSamplesTest, StreamBeginsWithTheseSamples)
 {
     const FirstSamples& c = GetParam();
-    FormFixture f;
-    f.form->CurrentFreq = c.freq;
+    WindowFixture f;
+    f.form->pattern().soundingFrequency = c.freq;
     f.advanceMs(40);
     const auto samples = heardSamples(*f.audio);
     ASSERT_GE(samples.size(), 8u);
@@ -51,8 +51,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SoundCardSynth, OneSecondIn1000HzIsMinus43BecauseTheFactorIsNotPi)
 {
-    FormFixture f;
-    f.form->CurrentFreq = 1000;
+    WindowFixture f;
+    f.form->pattern().soundingFrequency = 1000;
     f.advanceMs(1200);
     const auto samples = heardSamples(*f.audio);
     ASSERT_GT(samples.size(), 11025u);
@@ -65,12 +65,12 @@ TEST(SoundCardSynth, OneSecondIn1000HzIsMinus43BecauseTheFactorIsNotPi)
 
 TEST(SoundCardSynth, FrequencyZeroFillsWholeBuffersWithZeros)
 {
-    FormFixture f;
+    WindowFixture f;
     f.advanceMs(10);
     std::vector<std::uint8_t> buffer(512, 0xAB);
     std::int32_t size = 512;
-    f.form->CurrentFreq = 0;
-    EXPECT_TRUE(f.form->AudioOut1FillBuffer(buffer.data(), size));
+    f.form->pattern().soundingFrequency = 0;
+    EXPECT_TRUE(f.form->soundCardPlayer().fillBuffer(buffer.data(), size));
     EXPECT_EQ(size, 512);
     EXPECT_EQ(buffer, std::vector<std::uint8_t>(512, 0));
 }
@@ -79,17 +79,17 @@ TEST(SoundCardSynth, FrequencyZeroFillsWholeBuffersWithZeros)
 // the tone goes on: the buffer after the wrap mirrors the one before it.
 TEST(SoundCardSynth, SampleIndexWrapsAt2To31WithoutFault)
 {
-    FormFixture f;
+    WindowFixture f;
     f.advanceMs(10);
-    f.form->CurrentFreq = 1000;
+    f.form->pattern().soundingFrequency = 1000;
     constexpr std::int32_t lastBeforeWrap = (1 << 23) - 1; // buffer 2^23 starts at 2^31
-    f.audio->skipAhead(lastBeforeWrap - f.form->AudioOut1->FilledCount());
-    ASSERT_EQ(f.form->AudioOut1->FilledCount(), lastBeforeWrap);
+    f.audio->skipAhead(lastBeforeWrap - f.form->waveOutput().filledCount());
+    ASSERT_EQ(f.form->waveOutput().filledCount(), lastBeforeWrap);
 
     auto fill = [&] {
         std::vector<std::uint8_t> bytes(512);
         std::int32_t size = 512;
-        EXPECT_TRUE(f.form->AudioOut1FillBuffer(bytes.data(), size));
+        EXPECT_TRUE(f.form->soundCardPlayer().fillBuffer(bytes.data(), size));
         std::vector<std::int16_t> samples(256);
         for (std::size_t i = 0; i < 256; ++i)
             samples[i] = static_cast<std::int16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));

@@ -1,4 +1,4 @@
-#include "platform/x86_port_io.h"
+#include "platform/ports/x86_port_io.h"
 
 #include <gtest/gtest.h>
 

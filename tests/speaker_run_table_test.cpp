@@ -1,5 +1,5 @@
 #include "speaker/run_merge.h"
-#include "support/form_fixture.h"
+#include "support/window_fixture.h"
 #include "support/speaker_start.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 namespace tonkel {
 namespace {
 
-using test::FormFixture;
+using test::WindowFixture;
 using test::RecordingBeeper;
 using Call = RecordingBeeper::Call;
 using Row = std::array<std::int32_t, 8>;
@@ -83,11 +83,11 @@ SlotArray<std::int32_t> toSlots(const Row& row)
 void expectTable(const RunTable& runs, const RunCase& c)
 {
     for (int k = 1; k <= 8; ++k) {
-        EXPECT_EQ(runs.RunFreq[k], c.runFreq[static_cast<std::size_t>(k - 1)]) << "RunFreq " << k;
-        EXPECT_EQ(runs.RunDuration[k], c.runDuration[static_cast<std::size_t>(k - 1)])
+        EXPECT_EQ(runs.frequency[k], c.runFreq[static_cast<std::size_t>(k - 1)]) << "RunFreq " << k;
+        EXPECT_EQ(runs.durationMs[k], c.runDuration[static_cast<std::size_t>(k - 1)])
             << "RunDuration " << k;
     }
-    EXPECT_EQ(runs.NextRunSlot, 9);
+    EXPECT_EQ(runs.nextRunSlot, 9);
 }
 
 class RunTableTest : public ::testing::TestWithParam<RunCase> {};
@@ -96,21 +96,21 @@ TEST_P(RunTableTest, MergeBuildsTheTableOverWhateverWasThere)
 {
     const RunCase& c = GetParam();
     RunTable runs;
-    runs.RunFreq = toSlots({1, 2, 3, 4, 5, 6, 7, 8});
-    runs.RunDuration = toSlots({9, 9, 9, 9, 9, 9, 9, 9});
-    runs.NextRunSlot = 4;
-    runs.BeepCycle = 17;
+    runs.frequency = toSlots({1, 2, 3, 4, 5, 6, 7, 8});
+    runs.durationMs = toSlots({9, 9, 9, 9, 9, 9, 9, 9});
+    runs.nextRunSlot = 4;
+    runs.passesBegun = 17;
 
     buildRunTable(slotsOf(c), runs);
 
     expectTable(runs, c);
-    EXPECT_EQ(runs.BeepCycle, 17);
+    EXPECT_EQ(runs.passesBegun, 17);
 }
 
 TEST_P(RunTableTest, StartOnTheSpeakerBeepsTheTableOncePerPass)
 {
     const RunCase& c = GetParam();
-    FormFixture f(PlatformFamilyNT);
+    WindowFixture f(PlatformFamilyNT);
     test::startOnSpeaker(f, {c.pattern, QString::number(c.a), QString::number(c.b),
                              QString::number(c.c), QStringLiteral("2")});
     ASSERT_TRUE(f.dialogs.shown.empty());
@@ -122,15 +122,15 @@ TEST_P(RunTableTest, StartOnTheSpeakerBeepsTheTableOncePerPass)
     std::vector<Call> expected = c.beepsPerPass;
     expected.insert(expected.end(), c.beepsPerPass.begin(), c.beepsPerPass.end());
     EXPECT_EQ(f.beeper.calls, expected);
-    expectTable(f.form->Runs, c);
-    EXPECT_EQ(f.form->Runs.BeepCycle, 2);
+    expectTable(f.form->beepPlayer().runs(), c);
+    EXPECT_EQ(f.form->beepPlayer().runs().passesBegun, 2);
     // The handler held on for both passes of 1000 ms each.
     EXPECT_EQ(f.clock.now(), std::chrono::milliseconds(125 + 2000));
 
     f.advanceMs(3000);
     EXPECT_EQ(f.beeper.calls.size(), expected.size()) << "Timer2 must run once per Start";
-    EXPECT_FALSE(f.form->Timer2.Enabled());
-    EXPECT_FALSE(f.form->Timer10.Enabled());
+    EXPECT_FALSE(f.form->beepPlayer().startTimer().isEnabled());
+    EXPECT_FALSE(f.form->timerChipPlayer().slotTimer().isEnabled());
 }
 
 INSTANTIATE_TEST_SUITE_P(Patterns, RunTableTest, ::testing::ValuesIn(runCases),
@@ -140,7 +140,7 @@ class BeepLoopCountTest : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(BeepLoopCountTest, NoPassForACountOfZeroOrBelow)
 {
-    FormFixture f(PlatformFamilyNT);
+    WindowFixture f(PlatformFamilyNT);
     test::startOnSpeaker(f, {QStringLiteral("ABCABC__"), QStringLiteral("800"),
                              QStringLiteral("1010"), QStringLiteral("1200"), GetParam()});
     ASSERT_TRUE(f.dialogs.shown.empty());
@@ -149,10 +149,10 @@ TEST_P(BeepLoopCountTest, NoPassForACountOfZeroOrBelow)
 
     EXPECT_TRUE(f.beeper.calls.empty());
     EXPECT_EQ(f.clock.now(), std::chrono::milliseconds(125)) << "the handler returns at once";
-    EXPECT_EQ(f.form->Runs.BeepCycle, 0);
-    EXPECT_EQ(f.form->Runs.RunFreq[7], 20000) << "the table is built all the same";
-    EXPECT_FALSE(f.form->Timer2.Enabled());
-    EXPECT_FALSE(f.form->Timer10.Enabled());
+    EXPECT_EQ(f.form->beepPlayer().runs().passesBegun, 0);
+    EXPECT_EQ(f.form->beepPlayer().runs().frequency[7], 20000) << "the table is built all the same";
+    EXPECT_FALSE(f.form->beepPlayer().startTimer().isEnabled());
+    EXPECT_FALSE(f.form->timerChipPlayer().slotTimer().isEnabled());
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, BeepLoopCountTest,
@@ -160,14 +160,14 @@ INSTANTIATE_TEST_SUITE_P(Counts, BeepLoopCountTest,
 
 TEST(BeepLoop, ALargeCountGoesOnPassAfterPass)
 {
-    FormFixture f(PlatformFamilyNT);
+    WindowFixture f(PlatformFamilyNT);
     test::startOnSpeaker(f, {QStringLiteral("AABBAABB"), QStringLiteral("800"),
                              QStringLiteral("1010"), QStringLiteral("1200"), QStringLiteral("7")});
     f.advanceMs(125);
     ASSERT_EQ(f.beeper.calls.size(), 7u * 4u);
     for (std::size_t i = 0; i < f.beeper.calls.size(); ++i)
         EXPECT_EQ(f.beeper.calls[i].frequency, i % 2 == 0 ? 800u : 1010u) << "call " << i;
-    EXPECT_EQ(f.form->Runs.BeepCycle, 7);
+    EXPECT_EQ(f.form->beepPlayer().runs().passesBegun, 7);
 }
 
 struct FamilyCase {
@@ -181,15 +181,15 @@ class Timer2FamilyTest : public ::testing::TestWithParam<FamilyCase> {};
 TEST_P(Timer2FamilyTest, OnlyTheNtFamilyBeepsAndOnlyThe9xFamilyHandsOver)
 {
     const FamilyCase& c = GetParam();
-    FormFixture f(c.family);
+    WindowFixture f(c.family);
     test::startOnSpeaker(f, {QStringLiteral("ABCABC__")});
     f.advanceMs(125);
 
     EXPECT_EQ(f.beeper.calls.size(), c.beeps ? 5u * 7u : 0u);
-    EXPECT_FALSE(f.form->Timer2.Enabled());
-    EXPECT_EQ(f.form->Timer10.Enabled(), c.timerChip);
-    EXPECT_EQ(f.form->Runs.RunDuration[7], 250) << "every family builds the run table";
-    EXPECT_EQ(f.form->Runs.BeepCycle, c.beeps ? 5 : 0);
+    EXPECT_FALSE(f.form->beepPlayer().startTimer().isEnabled());
+    EXPECT_EQ(f.form->timerChipPlayer().slotTimer().isEnabled(), c.timerChip);
+    EXPECT_EQ(f.form->beepPlayer().runs().durationMs[7], 250) << "every family builds the run table";
+    EXPECT_EQ(f.form->beepPlayer().runs().passesBegun, c.beeps ? 5 : 0);
     if (!c.timerChip) {
         EXPECT_TRUE(f.ports.accesses.empty());
     }
@@ -202,14 +202,14 @@ INSTANTIATE_TEST_SUITE_P(Families, Timer2FamilyTest,
                                            FamilyCase{3, false, false}),
                          [](const auto& info) { return "Family" + std::to_string(info.param.family); });
 
-TEST(Timer2, RefusedStartNeverReachesTheSpeaker)
+TEST(BeepStartTimer, RefusedStartNeverReachesTheSpeaker)
 {
-    FormFixture f(PlatformFamilyNT);
+    WindowFixture f(PlatformFamilyNT);
     test::startOnSpeaker(f, {QStringLiteral("ABX"), QStringLiteral("800")});
     ASSERT_FALSE(f.dialogs.shown.empty());
     f.advanceMs(1000);
     EXPECT_TRUE(f.beeper.calls.empty());
-    EXPECT_EQ(f.form->Runs.NextRunSlot, 0) << "Timer2Timer must not have run";
+    EXPECT_EQ(f.form->beepPlayer().runs().nextRunSlot, 0) << "Timer2Timer must not have run";
 }
 
 } // namespace

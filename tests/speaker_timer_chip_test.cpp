@@ -1,4 +1,4 @@
-#include "support/form_fixture.h"
+#include "support/window_fixture.h"
 #include "support/speaker_chip_model.h"
 #include "support/speaker_start.h"
 
@@ -26,7 +26,7 @@ void PrintTo(const RecordingPorts::Access& a, std::ostream* os)
 namespace tonkel {
 namespace {
 
-using test::FormFixture;
+using test::WindowFixture;
 using test::SpeakerChipModel;
 using Access = test::RecordingPorts::Access;
 
@@ -78,10 +78,10 @@ class SpeakerToneTest : public ::testing::TestWithParam<ToneCase> {};
 TEST_P(SpeakerToneTest, ProgramsChannel2InOrder)
 {
     const ToneCase& c = GetParam();
-    FormFixture f(PlatformFamily9x);
+    WindowFixture f(PlatformFamily9x);
     f.ports.port61 = c.port61Before;
 
-    f.form->SpeakerTone(c.frequency);
+    f.form->timerChipPlayer().speakerTone(c.frequency);
 
     EXPECT_EQ(f.ports.accesses, c.accesses);
 }
@@ -110,15 +110,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SpeakerOff, ClearsGateAndDataOnlyAndSilencesTheChip)
 {
-    FormFixture f(PlatformFamily9x);
+    WindowFixture f(PlatformFamily9x);
     f.ports.port61 = 0x30;
-    f.form->SpeakerTone(1010);
+    f.form->timerChipPlayer().speakerTone(1010);
     SpeakerChipModel chip;
     chip.replay(f.ports.accesses);
     ASSERT_EQ(chip.soundingDivisor(), 1181u);
     f.ports.accesses.clear();
 
-    f.form->SpeakerOff();
+    f.form->timerChipPlayer().speakerOff();
 
     const std::vector<Access> expected{{true, 0x43, 0xB6}, {false, 0x61, 0x33}, {true, 0x61, 0x30}};
     EXPECT_EQ(f.ports.accesses, expected);
@@ -127,7 +127,7 @@ TEST(SpeakerOff, ClearsGateAndDataOnlyAndSilencesTheChip)
 }
 
 // A playback on the 9x family, tick by tick: the operations each tick makes
-// (ticks not listed make none), and the tick after which Timer10 is off.
+// (ticks not listed make none), and the tick after which TimerChipSlotTimer is off.
 struct SequenceCase {
     const char* name;
     test::SpeakerEntries entries;
@@ -188,14 +188,14 @@ class TimerChipSequenceTest : public ::testing::TestWithParam<SequenceCase> {};
 TEST_P(TimerChipSequenceTest, EachTickMakesExactlyItsPortAccesses)
 {
     const SequenceCase& c = GetParam();
-    FormFixture f(PlatformFamily9x);
+    WindowFixture f(PlatformFamily9x);
     test::startOnSpeaker(f, c.entries);
     ASSERT_TRUE(f.dialogs.shown.empty());
 
-    // Timer2 hands over after 125 ms, Timer10 ticks 125 ms later.
+    // BeepStartTimer hands over after 125 ms, TimerChipSlotTimer ticks 125 ms later.
     f.advanceMs(249);
     ASSERT_TRUE(f.ports.accesses.empty());
-    ASSERT_TRUE(f.form->Timer10.Enabled());
+    ASSERT_TRUE(f.form->timerChipPlayer().slotTimer().isEnabled());
 
     ExpectedAccesses expected(f.ports.port61);
     SpeakerChipModel chip;
@@ -213,7 +213,7 @@ TEST_P(TimerChipSequenceTest, EachTickMakesExactlyItsPortAccesses)
         if (!ops.empty())
             heard = ops.back().divisor;
         EXPECT_EQ(chip.soundingDivisor(), heard) << "tick " << tick;
-        EXPECT_EQ(f.form->Timer10.Enabled(), tick < c.lastTick) << "tick " << tick;
+        EXPECT_EQ(f.form->timerChipPlayer().slotTimer().isEnabled(), tick < c.lastTick) << "tick " << tick;
     }
 }
 
@@ -222,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P(Patterns, TimerChipSequenceTest, ::testing::ValuesIn(se
 
 TEST(TimerChipSequence, NegativeCountNeverStops)
 {
-    FormFixture f(PlatformFamily9x);
+    WindowFixture f(PlatformFamily9x);
     test::startOnSpeaker(f, {"ABCABC__", "800", "1010", "1200", "-1"});
     f.advanceMs(250 + 125 * 15);
     const std::size_t secondPassEnd = f.ports.accesses.size();
@@ -232,9 +232,9 @@ TEST(TimerChipSequence, NegativeCountNeverStops)
 
     f.advanceMs(125 * 8 * 20);
 
-    EXPECT_TRUE(f.form->Timer10.Enabled());
-    EXPECT_EQ(f.form->Pattern.CycleCounter, 23);
-    EXPECT_EQ(f.form->Pattern.SlotCounter, 0);
+    EXPECT_TRUE(f.form->timerChipPlayer().slotTimer().isEnabled());
+    EXPECT_EQ(f.form->pattern().passesCounted, 23);
+    EXPECT_EQ(f.form->pattern().slotInPass, 0);
     const std::vector<Access> lastPass(f.ports.accesses.end() - static_cast<long>(thirdPass.size()),
                                        f.ports.accesses.end());
     EXPECT_EQ(lastPass, thirdPass);
@@ -245,10 +245,10 @@ TEST(TimerChipSequence, NegativeCountNeverStops)
 
 TEST(TimerChipSequence, StartDuringPlaybackGoesOnFromSlotOneOnTheRunningPeriod)
 {
-    FormFixture f(PlatformFamily9x);
+    WindowFixture f(PlatformFamily9x);
     test::startOnSpeaker(f, {"ABCABC__", "800", "1010", "1200", "2"});
     f.advanceMs(250 + 2 * 125 + 50); // ticks for slots 1 to 3 have run
-    ASSERT_EQ(f.form->Pattern.SlotCounter, 3);
+    ASSERT_EQ(f.form->pattern().slotInPass, 3);
     const std::size_t before = f.ports.accesses.size();
 
     test::startOnSpeaker(f, {"CBA_____", "800", "1010", "1200", "1"});
@@ -261,12 +261,12 @@ TEST(TimerChipSequence, StartDuringPlaybackGoesOnFromSlotOneOnTheRunningPeriod)
     ExpectedAccesses expected(0x33);
     EXPECT_EQ(made, expected.of({Tone(D1200), Tone(D1010), Tone(D800), Off, Off, Off, Off, Off, Off}))
        ;
-    EXPECT_FALSE(f.form->Timer10.Enabled());
+    EXPECT_FALSE(f.form->timerChipPlayer().slotTimer().isEnabled());
 }
 
 TEST(TimerChipSequence, RefusedStartDuringPlaybackSilencesAZeroDivisorInsteadOfDividing)
 {
-    FormFixture f(PlatformFamily9x);
+    WindowFixture f(PlatformFamily9x);
     test::startOnSpeaker(f, {"ABCABC__", "800", "1010", "1200", "2"});
     f.advanceMs(250 + 125 + 50); // slots 1 and 2 have sounded
     const std::size_t before = f.ports.accesses.size();
@@ -274,7 +274,7 @@ TEST(TimerChipSequence, RefusedStartDuringPlaybackSilencesAZeroDivisorInsteadOfD
     // 65536 Hz is refused, but slots 1 and 4 take it; its low 16 bits are 0.
     test::startOnSpeaker(f, {"ABCABC__", "65536", "1010", "1200", "2"});
     ASSERT_FALSE(f.dialogs.shown.empty());
-    ASSERT_TRUE(f.form->Timer10.Enabled());
+    ASSERT_TRUE(f.form->timerChipPlayer().slotTimer().isEnabled());
     f.advanceMs(75 + 125 * 3);
 
     const std::vector<Access> made(f.ports.accesses.begin() + static_cast<long>(before),
@@ -291,9 +291,9 @@ struct ExitCase {
 class SpeakerExitTest : public ::testing::TestWithParam<ExitCase> {
 protected:
     // A tone left sounding by a playback that has not ended yet.
-    void soundATone(FormFixture& f)
+    void soundATone(WindowFixture& f)
     {
-        f.form->SpeakerTone(800);
+        f.form->timerChipPlayer().speakerTone(800);
         f.ports.accesses.clear();
     }
     std::vector<Access> offAccesses() const
@@ -304,28 +304,28 @@ protected:
 
 TEST_P(SpeakerExitTest, BeendenSwitchesTheSpeakerOffOnThe9xFamilyOnly)
 {
-    FormFixture f(GetParam().family);
+    WindowFixture f(GetParam().family);
     soundATone(f);
-    f.form->Beenden1.click();
-    EXPECT_TRUE(f.app.Terminated());
+    f.form->quitItem.click();
+    EXPECT_TRUE(f.app.isTerminated());
     EXPECT_EQ(f.ports.accesses, GetParam().switchesOff ? offAccesses() : std::vector<Access>{});
 }
 
 TEST_P(SpeakerExitTest, ClosingTheWindowSwitchesTheSpeakerOffOnThe9xFamilyOnly)
 {
-    FormFixture f(GetParam().family);
+    WindowFixture f(GetParam().family);
     f.form->show();
     soundATone(f);
     f.form->close();
-    EXPECT_TRUE(f.app.Terminated());
+    EXPECT_TRUE(f.app.isTerminated());
     EXPECT_EQ(f.ports.accesses, GetParam().switchesOff ? offAccesses() : std::vector<Access>{});
 }
 
 TEST_P(SpeakerExitTest, Button1SwitchesTheSpeakerOffOnEveryFamily)
 {
-    FormFixture f(GetParam().family);
+    WindowFixture f(GetParam().family);
     soundATone(f);
-    f.form->Button1->click();
+    f.form->speakerOffButton->click();
     EXPECT_EQ(f.ports.accesses, offAccesses());
 }
 

@@ -1,4 +1,4 @@
-#include "support/form_fixture.h"
+#include "support/window_fixture.h"
 #include "support/hint_messages.h"
 
 #include <QLineEdit>
@@ -17,11 +17,11 @@ const QString& ToneA = ToneMessages[0];
 const QString& ToneB = ToneMessages[1];
 const QString& ToneC = ToneMessages[2];
 
-std::array<std::int32_t, 8> slotFreqs(const TForm1& form)
+std::array<std::int32_t, 8> slotFreqs(const MainWindow& form)
 {
     std::array<std::int32_t, 8> result{};
     for (int i = 1; i <= 8; ++i)
-        result[static_cast<std::size_t>(i - 1)] = form.Pattern.SlotFreq[i];
+        result[static_cast<std::size_t>(i - 1)] = form.pattern().slotFrequency[i];
     return result;
 }
 
@@ -37,44 +37,44 @@ protected:
     void enter(std::optional<QString> a, std::optional<QString> b, std::optional<QString> c,
                std::optional<QString> duration, std::optional<QString> pattern)
     {
-        if (a) f.form->Edit1->setText(*a);
-        if (b) f.form->Edit2->setText(*b);
-        if (c) f.form->Edit3->setText(*c);
-        if (duration) f.form->Edit4->setText(*duration);
-        if (pattern) f.form->AAABBBCC->setText(*pattern);
+        if (a) f.form->toneAEntry->setText(*a);
+        if (b) f.form->toneBEntry->setText(*b);
+        if (c) f.form->toneCEntry->setText(*c);
+        if (duration) f.form->passesEntry->setText(*duration);
+        if (pattern) f.form->patternEntry->setText(*pattern);
     }
 
-    FormFixture f;
+    WindowFixture f;
 };
 
 TEST_F(StartTest, DesignEntriesWithSoundCardFillTheModelAndArmTheSequencer)
 {
     f.pressStart();
     EXPECT_EQ(slotFreqs(*f.form), (std::array<std::int32_t, 8>{800, 1010, 1200, 800, 1010, 1200, 0, 0}));
-    EXPECT_EQ(f.form->Pattern.RepeatCount, 5);
-    EXPECT_EQ(f.form->Pattern.PatternText, QStringLiteral("ABCABC__"));
+    EXPECT_EQ(f.form->pattern().passes, 5);
+    EXPECT_EQ(f.form->pattern().text, QStringLiteral("ABCABC__"));
     EXPECT_TRUE(f.dialogs.shown.empty());
-    EXPECT_FALSE(f.form->AudioOut1->Paused());
-    EXPECT_TRUE(f.form->Timer5.Enabled());
-    EXPECT_FALSE(f.form->Timer2.Enabled());
+    EXPECT_FALSE(f.form->waveOutput().isPaused());
+    EXPECT_TRUE(f.form->soundCardPlayer().slotTimer().isEnabled());
+    EXPECT_FALSE(f.form->beepPlayer().startTimer().isEnabled());
 }
 
 TEST_F(StartTest, DesignEntriesWithPcSpeakerLeaveTheStreamPausedAndArmTimer2)
 {
-    f.form->PCLautsprecher1.click();
+    f.form->pcSpeakerItem.click();
     f.pressStart();
     EXPECT_TRUE(f.dialogs.shown.empty());
-    EXPECT_TRUE(f.form->AudioOut1->Paused());
-    EXPECT_TRUE(f.form->Timer2.Enabled());
-    EXPECT_FALSE(f.form->Timer5.Enabled());
+    EXPECT_TRUE(f.form->waveOutput().isPaused());
+    EXPECT_TRUE(f.form->beepPlayer().startTimer().isEnabled());
+    EXPECT_FALSE(f.form->soundCardPlayer().slotTimer().isEnabled());
 }
 
 TEST_F(StartTest, TwoToneFamilyPlaysItsOwnPattern)
 {
-    f.form->RE429RE3291.click();
+    f.form->twoToneFamilyItem.click();
     f.pressStart();
     EXPECT_EQ(slotFreqs(*f.form), (std::array<std::int32_t, 8>{800, 800, 1010, 1010, 800, 800, 1010, 1010}));
-    EXPECT_EQ(f.form->Pattern.RepeatCount, 5);
+    EXPECT_EQ(f.form->pattern().passes, 5);
     EXPECT_TRUE(f.dialogs.shown.empty());
 }
 
@@ -94,16 +94,16 @@ TEST_P(StartMessagesTest, ShowsTheMessagesOfTheFailedChecksInOrder)
 {
     const MessageCase& c = GetParam();
     if (c.twoTone)
-        f.form->RE429RE3291.click();
+        f.form->twoToneFamilyItem.click();
     enter(c.a, c.b, c.c, c.duration, c.pattern);
 
     int stoppedBeforeBox = 0;
     f.dialogs.whileOpen = [&](const RecordingDialogs::Shown&) {
-        if (f.form->AudioOut1->Paused() && !f.form->Timer5.Enabled() && !f.form->Timer2.Enabled())
+        if (f.form->waveOutput().isPaused() && !f.form->soundCardPlayer().slotTimer().isEnabled() && !f.form->beepPlayer().startTimer().isEnabled())
             ++stoppedBeforeBox;
-        f.form->AudioOut1->setPaused(false);
-        f.form->Timer5.setEnabled(true);
-        f.form->Timer2.setEnabled(true);
+        f.form->waveOutput().setPaused(false);
+        f.form->soundCardPlayer().slotTimer().setEnabled(true);
+        f.form->beepPlayer().startTimer().setEnabled(true);
     };
     f.pressStart();
 
@@ -177,8 +177,8 @@ TEST_F(StartTest, TheFrequencyMessageNamesTheLastToneOutOfRange)
 
 TEST_F(StartTest, TwoToneCSlotsTakeTheHiddenEntrysValue)
 {
-    f.form->RE429RE3291.click();
-    f.form->AAABBBCC->setText("AACCAABB");
+    f.form->twoToneFamilyItem.click();
+    f.form->patternEntry->setText("AACCAABB");
     f.pressStart();
     EXPECT_EQ(slotFreqs(*f.form), (std::array<std::int32_t, 8>{800, 800, 1200, 1200, 800, 800, 1010, 1010}));
 }
@@ -188,9 +188,9 @@ TEST_F(StartTest, AFailedCheckPlaysNothing)
     enter(none, none, none, none, "ABC");
     f.pressStart();
     f.clock.advance(2s);
-    EXPECT_FALSE(f.form->Timer5.Enabled());
-    EXPECT_EQ(f.form->Pattern.SlotCounter, 0);
-    EXPECT_EQ(f.form->CurrentFreq, 0);
+    EXPECT_FALSE(f.form->soundCardPlayer().slotTimer().isEnabled());
+    EXPECT_EQ(f.form->pattern().slotInPass, 0);
+    EXPECT_EQ(f.form->pattern().soundingFrequency, 0);
 }
 
 // A previous press leaves state behind that a conversion error partly keeps.
@@ -198,14 +198,14 @@ class ConversionErrorTest : public StartTest {
 protected:
     ConversionErrorTest()
     {
-        f.form->PCLautsprecher1.click();
+        f.form->pcSpeakerItem.click();
         enter(none, none, none, "7", "ABAB____");
         f.pressStart();
-        f.form->Pattern.CycleCounter = 3;
-        f.form->Pattern.SlotCounter = 4;
-        f.form->CurrentFreq = 800;
-        f.form->Timer2.setEnabled(false);
-        f.form->AudioOut1->setPaused(false);
+        f.form->pattern().passesCounted = 3;
+        f.form->pattern().slotInPass = 4;
+        f.form->pattern().soundingFrequency = 800;
+        f.form->beepPlayer().startTimer().setEnabled(false);
+        f.form->waveOutput().setPaused(false);
         f.dialogs.shown.clear();
     }
 
@@ -222,15 +222,15 @@ protected:
 
     void expectNothingArmed()
     {
-        EXPECT_FALSE(f.form->Timer2.Enabled());
-        EXPECT_FALSE(f.form->Timer5.Enabled());
-        EXPECT_FALSE(f.form->AudioOut1->Paused());
+        EXPECT_FALSE(f.form->beepPlayer().startTimer().isEnabled());
+        EXPECT_FALSE(f.form->soundCardPlayer().slotTimer().isEnabled());
+        EXPECT_FALSE(f.form->waveOutput().isPaused());
     }
 
     void expectResetSlots()
     {
-        EXPECT_EQ(f.form->Pattern.SlotCounter, 0);
-        EXPECT_EQ(f.form->CurrentFreq, 0);
+        EXPECT_EQ(f.form->pattern().slotInPass, 0);
+        EXPECT_EQ(f.form->pattern().soundingFrequency, 0);
         EXPECT_EQ(slotFreqs(*f.form), (std::array<std::int32_t, 8>{123, 123, 123, 123, 123, 123, 123, 123}));
     }
 };
@@ -242,9 +242,9 @@ TEST_F(ConversionErrorTest, InTheDurationKeepsThePreviousCountAndPattern)
     expectOnlyTheErrorBox("abc");
     expectNothingArmed();
     expectResetSlots();
-    EXPECT_EQ(f.form->Pattern.RepeatCount, 7);
-    EXPECT_EQ(f.form->Pattern.CycleCounter, 3);
-    EXPECT_EQ(f.form->Pattern.PatternText, QStringLiteral("ABAB____"));
+    EXPECT_EQ(f.form->pattern().passes, 7);
+    EXPECT_EQ(f.form->pattern().passesCounted, 3);
+    EXPECT_EQ(f.form->pattern().text, QStringLiteral("ABAB____"));
 }
 
 TEST_F(ConversionErrorTest, InAToneStoresCountAndPatternFirst)
@@ -252,7 +252,7 @@ TEST_F(ConversionErrorTest, InAToneStoresCountAndPatternFirst)
     const struct {
         QLineEdit* entry;
         QString text;
-    } cases[] = {{f.form->Edit1, ""}, {f.form->Edit2, "8OO"}, {f.form->Edit3, "800 "}};
+    } cases[] = {{f.form->toneAEntry, ""}, {f.form->toneBEntry, "8OO"}, {f.form->toneCEntry, "800 "}};
     for (const auto& c : cases) {
         f.dialogs.shown.clear();
         enter("800", "1010", "1200", "9", "AAAAAAAA");
@@ -261,9 +261,9 @@ TEST_F(ConversionErrorTest, InAToneStoresCountAndPatternFirst)
         expectOnlyTheErrorBox(c.text);
         expectNothingArmed();
         expectResetSlots();
-        EXPECT_EQ(f.form->Pattern.RepeatCount, 9);
-        EXPECT_EQ(f.form->Pattern.CycleCounter, 0);
-        EXPECT_EQ(f.form->Pattern.PatternText, QStringLiteral("AAAAAAAA"));
+        EXPECT_EQ(f.form->pattern().passes, 9);
+        EXPECT_EQ(f.form->pattern().passesCounted, 0);
+        EXPECT_EQ(f.form->pattern().text, QStringLiteral("AAAAAAAA"));
     }
 }
 
@@ -276,7 +276,7 @@ TEST_F(ConversionErrorTest, TheDurationIsConvertedBeforeTheTones)
 
 TEST_F(ConversionErrorTest, AHiddenEntryIsStillConverted)
 {
-    f.form->RE429RE3291.click();
+    f.form->twoToneFamilyItem.click();
     enter(none, none, "zwölfhundert", none, none);
     f.pressStart();
     expectOnlyTheErrorBox("zwölfhundert");
@@ -290,7 +290,7 @@ TEST_F(StartTest, NoTimerLeftShowsTheErrorAndMakesNoChecks)
     ASSERT_EQ(f.dialogs.shown.size(), 1u);
     EXPECT_EQ(f.dialogs.shown[0].kind, RecordingDialogs::Kind::Error);
     EXPECT_EQ(f.dialogs.shown[0].text, QStringLiteral("Nicht genügend Timer verfügbar"));
-    EXPECT_FALSE(f.form->Timer5.Enabled());
+    EXPECT_FALSE(f.form->soundCardPlayer().slotTimer().isEnabled());
 }
 
 TEST_F(StartTest, AnyTextInAnyEntryEndsInMessagesOrTheConversionError)
@@ -301,8 +301,8 @@ TEST_F(StartTest, AnyTextInAnyEntryEndsInMessagesOrTheConversionError)
         QStringLiteral("99999999999999999999"), QStringLiteral("$FFFFFFFFF"), QStringLiteral("%1%2"),
         QStringLiteral("'; DROP TABLE"), QString(),
     };
-    QLineEdit* entries[] = {f.form->Edit1, f.form->Edit2, f.form->Edit3, f.form->Edit4,
-                            f.form->AAABBBCC};
+    QLineEdit* entries[] = {f.form->toneAEntry, f.form->toneBEntry, f.form->toneCEntry, f.form->passesEntry,
+                            f.form->patternEntry};
     for (QLineEdit* entry : entries) {
         for (const QString& text : texts) {
             enter("800", "1010", "1200", "5", "ABCABC__");
@@ -310,7 +310,7 @@ TEST_F(StartTest, AnyTextInAnyEntryEndsInMessagesOrTheConversionError)
             f.dialogs.shown.clear();
             f.pressStart();
             ASSERT_LE(f.dialogs.shown.size(), 10u);
-            if (entry != f.form->AAABBBCC) {
+            if (entry != f.form->patternEntry) {
                 ASSERT_EQ(f.dialogs.shown.size(), 1u) << entry->objectName().toStdString();
                 EXPECT_EQ(f.dialogs.shown[0].kind, RecordingDialogs::Kind::Error);
                 EXPECT_EQ(f.dialogs.shown[0].text,

@@ -1,4 +1,4 @@
-#include "pattern/str_to_int.h"
+#include "pattern/integer_conversion.h"
 #include "platform/toolkit/toolkit_error.h"
 
 #include <gtest/gtest.h>
@@ -38,11 +38,11 @@ TEST_P(StrToIntTest, ConvertsExactlyTheTextsThatAreNumbers)
 {
     const QString text = QString::fromUtf16(GetParam().text.data(), GetParam().text.size());
     if (GetParam().value) {
-        EXPECT_EQ(StrToInt(text), *GetParam().value) << text.toStdString();
+        EXPECT_EQ(parseInteger(text), *GetParam().value) << text.toStdString();
         return;
     }
     try {
-        StrToInt(text);
+        parseInteger(text);
         FAIL() << "converted: " << text.toStdString();
     } catch (const ConvertError& error) {
         EXPECT_EQ(error.message(), QStringLiteral("'%1' ist kein gültiger Integerwert.").arg(text));
@@ -79,7 +79,7 @@ TEST(StrToIntTest, AVeryLongTextIsRefusedWithTheWholeTextInTheMessage)
 {
     const QString text = QString(100000, QLatin1Char('9'));
     try {
-        StrToInt(text);
+        parseInteger(text);
         FAIL();
     } catch (const ConvertError& error) {
         EXPECT_TRUE(error.message().contains(text));
@@ -96,7 +96,7 @@ TEST(LenientStrToIntTest, GivesTheLeadingDigitsWhereStrictConversionFails)
         {"abc", 0}, {"", 0}, {"12 ", 12}, {"99999999999", 999999999},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(LenientStrToInt(QString::fromLatin1(c.text)), c.value) << c.text;
+        EXPECT_EQ(parseIntegerLeniently(QString::fromLatin1(c.text)), c.value) << c.text;
 }
 
 } // namespace

@@ -71,7 +71,7 @@ TEST_F(TimerTest, AHandlerThatDisablesItsTimerGetsNoFurtherTick)
     });
     clock.advance(1s);
     EXPECT_EQ(ticks, 1);
-    EXPECT_FALSE(timer.Enabled());
+    EXPECT_FALSE(timer.isEnabled());
 }
 
 TEST_F(TimerTest, ANewIntervalOnARunningTimerRestartsItsPeriod)
@@ -122,10 +122,10 @@ TEST_F(TimerTest, NoTimerLeftRaisesTheErrorAndLeavesTheTimerDisabled)
     } catch (const OutOfResources& error) {
         EXPECT_EQ(error.message(), QStringLiteral("Nicht genügend Timer verfügbar"));
     }
-    EXPECT_FALSE(timer.Enabled());
+    EXPECT_FALSE(timer.isEnabled());
     clock.setTimerLimit(1);
     timer.setEnabled(true);
-    EXPECT_TRUE(timer.Enabled());
+    EXPECT_TRUE(timer.isEnabled());
 }
 
 // The real clock in the real event loop: a modal box runs a nested loop in

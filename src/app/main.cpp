@@ -1,9 +1,9 @@
 #include "app/program_application.h"
-#include "app/tform1.h"
-#include "app/tfrminfo.h"
-#include "platform/audio/alsa_audio_out.h"
-#include "platform/linux_beeper.h"
-#include "platform/x86_port_io.h"
+#include "app/main_window.h"
+#include "app/info_dialog.h"
+#include "platform/audio/alsa_wave_output.h"
+#include "platform/beep/linux_beeper.h"
+#include "platform/ports/x86_port_io.h"
 #include "platform/toolkit/application.h"
 #include "platform/toolkit/qt_clock.h"
 #include "platform/toolkit/qt_dialogs.h"
@@ -21,10 +21,10 @@ int main(int argc, char* argv[])
     tonkel::LinuxBeeper beeper;
     tonkel::X86PortIo ports;
 
-    tonkel::Tfrminfo frminfo;
-    tonkel::TForm1 form1({application, clock, std::make_unique<tonkel::AlsaAudioOut>(), beeper, ports},
-                         frminfo);
-    form1.show();
+    tonkel::InfoDialog infoDialog;
+    tonkel::MainWindow mainWindow(
+        {application, clock, std::make_unique<tonkel::AlsaWaveOutput>(), beeper, ports}, infoDialog);
+    mainWindow.show();
     QApplication::exec();
     return 0;
 }

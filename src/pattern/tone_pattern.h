@@ -23,13 +23,15 @@ private:
     std::array<T, 8> values_{};
 };
 
-// What Start reads from the window and the sequencers play from.
+// The pattern a Start has read, and where the players are in it. The Start
+// command writes it; the sound-card and timer-chip players step through it.
 struct TonePattern {
-    QString PatternText;               // copy of the pattern entry at the last Start
-    SlotArray<std::int32_t> SlotFreq;  // Hz; 0 = rest; UnsetSlot = no valid character
-    std::int32_t RepeatCount = 0;      // passes of one second each
-    std::int32_t SlotCounter = 0;      // slots of the current pass begun, 0..7 between ticks
-    std::int32_t CycleCounter = 0;     // passes whose eighth slot has begun
+    QString text;                          // the pattern entry at the last Start
+    SlotArray<std::int32_t> slotFrequency; // Hz; 0 = rest; UnsetSlot = no valid character
+    std::int32_t passes = 0;               // passes of one second each
+    std::int32_t slotInPass = 0;           // slots of the current pass begun, 0..7 between ticks
+    std::int32_t passesCounted = 0;        // passes whose eighth slot has begun
+    std::int32_t soundingFrequency = 0;    // the tone the sound card's stream plays now
 };
 
 } // namespace tonkel

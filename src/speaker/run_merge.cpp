@@ -2,25 +2,25 @@
 
 namespace tonkel {
 
-void buildRunTable(const SlotArray<std::int32_t>& SlotFreq, RunTable& runs)
+void buildRunTable(const SlotArray<std::int32_t>& slotFrequency, RunTable& runs)
 {
-    runs.RunFreq.fill(UnsetSlot);
-    runs.RunDuration.fill(0);
+    runs.frequency.fill(UnsetSlot);
+    runs.durationMs.fill(0);
 
-    runs.NextRunSlot = 1;
-    while (runs.NextRunSlot <= 8) {
-        const int k = runs.NextRunSlot;
+    runs.nextRunSlot = 1;
+    while (runs.nextRunSlot <= 8) {
+        const int k = runs.nextRunSlot;
         int length = 1;
-        while (k + length <= 8 && SlotFreq[k + length] == SlotFreq[k])
+        while (k + length <= 8 && slotFrequency[k + length] == slotFrequency[k])
             ++length;
-        runs.RunFreq[k] = SlotFreq[k];
-        runs.RunDuration[k] = SlotDurationMs * length;
-        runs.NextRunSlot = k + length;
+        runs.frequency[k] = slotFrequency[k];
+        runs.durationMs[k] = SlotDurationMs * length;
+        runs.nextRunSlot = k + length;
     }
 
     for (int k = 1; k <= 8; ++k) {
-        if (runs.RunFreq[k] == 0)
-            runs.RunFreq[k] = RestToneHz;
+        if (runs.frequency[k] == 0)
+            runs.frequency[k] = RestToneHz;
     }
 }
 

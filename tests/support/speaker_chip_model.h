@@ -1,6 +1,6 @@
 #pragma once
 
-#include "support/form_fixture.h"
+#include "support/window_fixture.h"
 
 #include <cstdint>
 #include <vector>

@@ -2,15 +2,15 @@
 
 namespace tonkel::test {
 
-void startOnSpeaker(FormFixture& fixture, const SpeakerEntries& entries)
+void startOnSpeaker(WindowFixture& fixture, const SpeakerEntries& entries)
 {
-    TForm1& form = *fixture.form;
-    form.Edit1->setText(entries.a);
-    form.Edit2->setText(entries.b);
-    form.Edit3->setText(entries.c);
-    form.Edit4->setText(entries.duration);
-    form.AAABBBCC->setText(entries.pattern);
-    form.PCLautsprecher1.click();
+    MainWindow& form = *fixture.form;
+    form.toneAEntry->setText(entries.a);
+    form.toneBEntry->setText(entries.b);
+    form.toneCEntry->setText(entries.c);
+    form.passesEntry->setText(entries.duration);
+    form.patternEntry->setText(entries.pattern);
+    form.pcSpeakerItem.click();
     fixture.pressStart();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "support/form_fixture.h"
+#include "support/window_fixture.h"
 
 #include <QString>
 
@@ -17,6 +17,6 @@ struct SpeakerEntries {
 
 // Fills the entries, chooses "PC-Lautsprecher" from the menu and presses
 // "Start", as a user would.
-void startOnSpeaker(FormFixture& fixture, const SpeakerEntries& entries);
+void startOnSpeaker(WindowFixture& fixture, const SpeakerEntries& entries);
 
 } // namespace tonkel::test

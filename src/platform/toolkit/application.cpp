@@ -17,7 +17,7 @@ void Application::dispatch(const std::function<void()>& handler)
     }
 }
 
-void Application::Terminate()
+void Application::terminate()
 {
     terminated_ = true;
     if (endLoop_)

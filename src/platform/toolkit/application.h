@@ -13,7 +13,7 @@ class Dialogs;
 class Application {
 public:
     // `endLoop` ends the main message loop; the real program passes
-    // QCoreApplication::exit, tests leave it out and look at Terminated().
+    // QCoreApplication::exit, tests leave it out and look at isTerminated().
     explicit Application(Dialogs& dialogs, std::function<void()> endLoop = {})
         : dialogs_(dialogs), endLoop_(std::move(endLoop)) {}
 
@@ -24,8 +24,8 @@ public:
 
     // Ends the message loop once the current message has been handled; the
     // process then ends with exit code 0. No window is asked to close.
-    void Terminate();
-    bool Terminated() const { return terminated_; }
+    void terminate();
+    bool isTerminated() const { return terminated_; }
 
     Dialogs& dialogs() { return dialogs_; }
 

@@ -16,19 +16,19 @@ MenuItem::MenuItem(Menu& menu, QAction* action, Kind kind, int groupIndex)
     // program's state back first, so that only the handler decides.
     QObject::connect(action_, &QAction::triggered, action_, [this] {
         showState();
-        if (OnClick)
-            OnClick();
+        if (onClick)
+            onClick();
     });
 }
 
-QString MenuItem::Caption() const { return action_->text(); }
+QString MenuItem::caption() const { return action_->text(); }
 
 void MenuItem::setChecked(bool checked)
 {
     if (checked == checked_)
         return;
     checked_ = checked;
-    if (checked_ && RadioItem())
+    if (checked_ && isRadio())
         menu_.checkedOne(*this);
     for (const auto& item : menu_.items_)
         item->showState();
@@ -40,7 +40,7 @@ void MenuItem::showState()
 {
     const QSignalBlocker block(action_);
     // A plain item shows a check mark only while it is checked.
-    action_->setCheckable(RadioItem() || checked_);
+    action_->setCheckable(isRadio() || checked_);
     action_->setChecked(checked_);
 }
 
@@ -72,8 +72,8 @@ MenuItem& Menu::addItem(const QString& caption, MenuItem::Kind kind, int groupIn
 void Menu::checkedOne(const MenuItem& checked)
 {
     for (const auto& item : items_) {
-        if (item.get() != &checked && item->RadioItem() &&
-            item->GroupIndex() == checked.GroupIndex())
+        if (item.get() != &checked && item->isRadio() &&
+            item->groupIndex() == checked.groupIndex())
             item->checked_ = false;
     }
 }

@@ -16,20 +16,20 @@ namespace tonkel {
 class Menu;
 
 // One item of a menu. Its checked state belongs to the program: choosing an
-// item runs OnClick and changes nothing else, and only the handler checks it.
+// item runs onClick and changes nothing else, and only the handler checks it.
 // Checking a radio item unchecks the other radio items of its menu with the
 // same group index; setting the state it already has changes nothing.
 class MenuItem {
 public:
     enum class Kind { Plain, Radio };
 
-    bool Checked() const { return checked_; }
+    bool isChecked() const { return checked_; }
     void setChecked(bool checked);
-    bool RadioItem() const { return kind_ == Kind::Radio; }
-    int GroupIndex() const { return groupIndex_; }
-    QString Caption() const;
+    bool isRadio() const { return kind_ == Kind::Radio; }
+    int groupIndex() const { return groupIndex_; }
+    QString caption() const;
 
-    std::function<void()> OnClick;
+    std::function<void()> onClick;
 
     // Chooses the item as a user would.
     void click();

@@ -7,7 +7,7 @@
 
 namespace tonkel {
 
-// A timer component: an interval in milliseconds, an Enabled switch and one
+// A timer component: an interval in milliseconds, an isEnabled switch and one
 // tick event. It runs while it is enabled, has a positive interval and a
 // handler. Enabling an enabled timer keeps its running period; the first
 // tick comes one interval after it starts.
@@ -18,12 +18,12 @@ public:
     Timer(const Timer&) = delete;
     Timer& operator=(const Timer&) = delete;
 
-    bool Enabled() const { return enabled_; }
+    bool isEnabled() const { return enabled_; }
     // Throws OutOfResources ("Nicht genügend Timer verfügbar") when the
     // clock has no timer left; the timer then stays disabled.
     void setEnabled(bool enabled);
 
-    int Interval() const { return intervalMs_; }
+    int interval() const { return intervalMs_; }
     // A new interval on a running timer starts a new period.
     void setInterval(int intervalMs);
 

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "pattern/pager_family.h"
+#include "pattern/tone_pattern.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace tonkel {
+
+// The texts a Start reads.
+struct StartEntries {
+    QString toneA;
+    QString toneB;
+    std::optional<QString> toneC; // none: a two-tone request without a tone C
+    QString passes;
+    QString pattern;
+};
+
+// What reading the entries found besides the pattern itself.
+struct StartFindings {
+    bool patternHasC = false;
+    int lastToneOutOfRange = 0; // 1, 2, 3 for A, B, C; 0 when all are in range
+};
+
+// Reads the entries into `pattern` as Start does, one step after another:
+// the position and the slots are cleared, then the passes, the pattern
+// text, the tones' range and the slots are read. A text that is no number
+// throws ConvertError at the step that reads it; the steps before it stay
+// done, since a running sequencer plays on from what they left.
+StartFindings readStartEntries(const StartEntries& entries, TonePattern& pattern);
+
+// The messages a Start refuses with, in the order they are shown; none when
+// the pattern may play.
+QStringList startRefusals(const StartFindings& findings, const TonePattern& pattern,
+                          PagerFamily family);
+
+} // namespace tonkel

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "pattern/tone_pattern.h"
+#include "platform/toolkit/timer.h"
+#include "speaker/run_table.h"
+
+namespace tonkel {
+
+class Beeper;
+class Clock;
+class TimerChipPlayer;
+
+// The PC-speaker path's start. On a protected platform it condenses the
+// pattern into runs and sounds every pass through Beep, holding the thread
+// until the last run has ended; where the ports are open it hands the
+// pattern to the timer-chip player instead.
+class BeepPlayer {
+public:
+    BeepPlayer(TonePattern& pattern, Beeper& beeper, TimerChipPlayer& timerChip, Clock& clock,
+               int platformFamily);
+
+    // Fires once, 125 ms after a Start on the PC speaker: play.
+    Timer& startTimer() { return startTimer_; }
+    void play();
+
+    const RunTable& runs() const { return runs_; }
+
+private:
+    TonePattern& pattern_;
+    Beeper& beeper_;
+    TimerChipPlayer& timerChip_;
+    Timer startTimer_;
+    RunTable runs_;
+    const int platformFamily_;
+};
+
+} // namespace tonkel
