@@ -1,5 +1,5 @@
 // The program's sound-card path on the real clock and the real ALSA stream:
-// how closely SlotTimer keeps to its 125 ms grid, how evenly the stream asks
+// how closely the slot timer keeps to its 125 ms grid, how evenly the stream asks
 // for buffers (the interval between fills, and how many buffers each slot
 // and each pass of the pattern fills), whether the stream runs dry, and what
 // the stream costs in CPU while it plays silence and while it plays a
@@ -143,7 +143,7 @@ int main(int argc, char* argv[])
         application.dispatch([&] { form.soundCardPlayer().beginNextSlot(); });
     });
 
-    // Launch: StreamStartTimer opens the stream; then it plays silence.
+    // Launch: the stream-start timer opens the stream; then it plays silence.
     runFor(milliseconds(200));
     if (!audio.isActive()) {
         std::fprintf(stderr, "the stream did not start: %s\n", qPrintable(audio.lastErrorText()));

@@ -22,7 +22,7 @@
 // Input: up to four presses of six lines each. The first line's first byte
 // chooses (bit 0) the family RE429/RE329 over RE429NT/NT+, (bit 1) the PC
 // speaker over the sound card, (bit 2) a platform with no timer left; the
-// next lines are the texts of ToneAEntry, ToneBEntry, ToneCEntry, PassesEntry and PatternEntry, in
+// next lines are the texts of tone A, tone B, tone C, the passes and the pattern, in
 // UTF-8. A line that is missing leaves its entry as it is.
 
 using tonkel::fuzz::failure;
@@ -60,7 +60,7 @@ struct Press {
     bool twoTone = false;
     bool speaker = false;
     bool noTimerLeft = false;
-    std::array<std::optional<QString>, 5> texts; // ToneAEntry, ToneBEntry, ToneCEntry, PassesEntry, PatternEntry
+    std::array<std::optional<QString>, 5> texts; // tone A, tone B, tone C, the passes, the pattern
 };
 
 std::vector<Press> readPresses(const std::uint8_t* data, std::size_t size)

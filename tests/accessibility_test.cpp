@@ -62,8 +62,8 @@ protected:
         QTest::keyClick(target, key, modifiers);
     }
 
-    // The widgets that Tab (or Shift+Tab) visits from ToneAEntry until it comes
-    // back to ToneAEntry, ToneAEntry first.
+    // The widgets that Tab (or Shift+Tab) visits from the tone-A entry until it comes
+    // back to it, the tone-A entry first.
     QList<QWidget*> focusCycle(bool forward)
     {
         form.toneAEntry->setFocus();

@@ -238,7 +238,7 @@ protected:
     AlsaWaveOutput* audio = nullptr;
 
     std::vector<std::int16_t> stream;
-    std::vector<int> filledFreq; // SoundingFrequency at each fill, by buffer number
+    std::vector<int> filledFreq; // the sounding frequency at each fill, by buffer number
     std::vector<Microseconds> ticks;
     Microseconds startedAt{0};
 };

@@ -79,7 +79,7 @@ TEST_P(SoundCardOpenFailureTest, OneBoxWithTheReasonAndNothingPrinted)
 
     StderrCapture capture;
     ASSERT_TRUE(capture.capturing());
-    clock.advance(std::chrono::milliseconds(10)); // StreamStartTimer opens the stream
+    clock.advance(std::chrono::milliseconds(10)); // the stream-start timer opens the stream
     const QByteArray printed = capture.finish();
     snd_config_update_free_global();
 

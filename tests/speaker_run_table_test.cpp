@@ -176,9 +176,9 @@ struct FamilyCase {
     bool timerChip;
 };
 
-class Timer2FamilyTest : public ::testing::TestWithParam<FamilyCase> {};
+class BeepStartFamilyTest : public ::testing::TestWithParam<FamilyCase> {};
 
-TEST_P(Timer2FamilyTest, OnlyTheNtFamilyBeepsAndOnlyThe9xFamilyHandsOver)
+TEST_P(BeepStartFamilyTest, OnlyTheNtFamilyBeepsAndOnlyThe9xFamilyHandsOver)
 {
     const FamilyCase& c = GetParam();
     WindowFixture f(c.family);
@@ -195,7 +195,7 @@ TEST_P(Timer2FamilyTest, OnlyTheNtFamilyBeepsAndOnlyThe9xFamilyHandsOver)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Families, Timer2FamilyTest,
+INSTANTIATE_TEST_SUITE_P(Families, BeepStartFamilyTest,
                          ::testing::Values(FamilyCase{PlatformFamilyNT, true, false},
                                            FamilyCase{PlatformFamily9x, false, true},
                                            FamilyCase{0, false, false},

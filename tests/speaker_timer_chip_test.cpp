@@ -127,7 +127,7 @@ TEST(SpeakerOff, ClearsGateAndDataOnlyAndSilencesTheChip)
 }
 
 // A playback on the 9x family, tick by tick: the operations each tick makes
-// (ticks not listed make none), and the tick after which TimerChipSlotTimer is off.
+// (ticks not listed make none), and the tick after which the timer-chip slot timer is off.
 struct SequenceCase {
     const char* name;
     test::SpeakerEntries entries;
@@ -192,7 +192,7 @@ TEST_P(TimerChipSequenceTest, EachTickMakesExactlyItsPortAccesses)
     test::startOnSpeaker(f, c.entries);
     ASSERT_TRUE(f.dialogs.shown.empty());
 
-    // BeepStartTimer hands over after 125 ms, TimerChipSlotTimer ticks 125 ms later.
+    // The Beep start timer hands over after 125 ms, the timer-chip slot timer ticks 125 ms later.
     f.advanceMs(249);
     ASSERT_TRUE(f.ports.accesses.empty());
     ASSERT_TRUE(f.form->timerChipPlayer().slotTimer().isEnabled());
@@ -321,7 +321,7 @@ TEST_P(SpeakerExitTest, ClosingTheWindowSwitchesTheSpeakerOffOnThe9xFamilyOnly)
     EXPECT_EQ(f.ports.accesses, GetParam().switchesOff ? offAccesses() : std::vector<Access>{});
 }
 
-TEST_P(SpeakerExitTest, Button1SwitchesTheSpeakerOffOnEveryFamily)
+TEST_P(SpeakerExitTest, SpeakerOffButtonSwitchesTheSpeakerOffOnEveryFamily)
 {
     WindowFixture f(GetParam().family);
     soundATone(f);

@@ -47,7 +47,7 @@ protected:
     WindowFixture f;
 };
 
-TEST_F(StartTest, DesignEntriesWithSoundCardFillTheModelAndArmTheSequencer)
+TEST_F(StartTest, DefaultEntriesWithSoundCardFillTheModelAndArmTheSequencer)
 {
     f.pressStart();
     EXPECT_EQ(slotFreqs(*f.form), (std::array<std::int32_t, 8>{800, 1010, 1200, 800, 1010, 1200, 0, 0}));
@@ -59,7 +59,7 @@ TEST_F(StartTest, DesignEntriesWithSoundCardFillTheModelAndArmTheSequencer)
     EXPECT_FALSE(f.form->beepPlayer().startTimer().isEnabled());
 }
 
-TEST_F(StartTest, DesignEntriesWithPcSpeakerLeaveTheStreamPausedAndArmTimer2)
+TEST_F(StartTest, DefaultEntriesWithPcSpeakerLeaveTheStreamPausedAndArmTheBeepStartTimer)
 {
     f.form->pcSpeakerItem.click();
     f.pressStart();

@@ -1,5 +1,6 @@
 #include "app/info_dialog.h"
 
+#include "app/form_controls.h"
 #include "app/program_icon.h"
 #include "app/ui_font.h"
 #include "platform/toolkit/form_keyboard.h"
@@ -11,21 +12,6 @@
 #include <QStyle>
 
 namespace tonkel {
-namespace {
-
-QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, int left, int top,
-                  const QFont& font)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->setFont(font);
-    label->setTextFormat(Qt::PlainText);
-    label->move(left, top);
-    label->adjustSize();
-    return label;
-}
-
-} // namespace
 
 InfoDialog::InfoDialog(QWidget* parent) : QDialog(parent)
 {
@@ -56,12 +42,9 @@ InfoDialog::InfoDialog(QWidget* parent) : QDialog(parent)
     contactLabel = makeLabel(this, QStringLiteral("Label4"),
                        QStringLiteral("Kontakt: tonkel@example.org"), 15, 96, normal);
 
-    closeButton = new QPushButton(style()->standardIcon(QStyle::SP_DialogCloseButton),
-                              QStringLiteral("&Schließen"), this);
-    closeButton->setObjectName(QStringLiteral("BitBtn1"));
-    closeButton->setGeometry(69, 128, 89, 25);
-    closeButton->setAutoDefault(false);
-    closeButton->setDefault(false);
+    closeButton = makeButton(this, QStringLiteral("BitBtn1"), QStringLiteral("&Schließen"),
+                             {69, 128, 89, 25});
+    closeButton->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
     connect(closeButton, &QPushButton::clicked, this, [this] { closeButtonClicked(); });
     installFormKeyboard(*this);
 }

@@ -1,7 +1,8 @@
 #include "app/main_window.h"
 
-#include "app/program_icon.h"
+#include "app/form_controls.h"
 #include "app/info_dialog.h"
+#include "app/program_icon.h"
 #include "app/pattern_entry_validator.h"
 #include "app/ui_font.h"
 #include "platform/toolkit/form_keyboard.h"
@@ -16,48 +17,9 @@
 #include <QMenuBar>
 #include <QPushButton>
 
-#include <limits>
 #include <tuple>
 
 namespace tonkel {
-namespace {
-
-QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, int left, int top,
-                  const QFont& font)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->setFont(font);
-    label->setTextFormat(Qt::PlainText);
-    label->move(left, top);
-    label->adjustSize(); // labels size themselves to their text
-    return label;
-}
-
-QLineEdit* makeEdit(QWidget* parent, const QString& name, const QString& text,
-                    const QRect& geometry)
-{
-    auto* edit = new QLineEdit(text, parent);
-    edit->setObjectName(name);
-    edit->setGeometry(geometry);
-    // No limit of its own: any text a user pastes reaches the Start command.
-    edit->setMaxLength(std::numeric_limits<int>::max());
-    return edit;
-}
-
-QPushButton* makeButton(QWidget* parent, const QString& name, const QString& text,
-                        const QRect& geometry)
-{
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setGeometry(geometry);
-    // Neither default nor cancel button: Enter in an entry presses nothing.
-    button->setAutoDefault(false);
-    button->setDefault(false);
-    return button;
-}
-
-} // namespace
 
 MainWindow::MainWindow(MainWindowServices services, InfoDialog& infoDialog)
     : mainMenu(menuBar()),
@@ -115,19 +77,19 @@ void MainWindow::buildControls()
 
     // Object names are the original form's control names.
     toneALabel = makeLabel(client, QStringLiteral("Label10"), QStringLiteral("A"), 32, 16, big);
-    toneAEntry = makeEdit(client, QStringLiteral("Edit1"), QStringLiteral("800"), {56, 16, 65, 21});
+    toneAEntry = makeEntry(client, QStringLiteral("Edit1"), QStringLiteral("800"), {56, 16, 65, 21});
     toneARangeLabel = makeLabel(client, QStringLiteral("Hz"), range, 128, 24, normal);
     toneBLabel = makeLabel(client, QStringLiteral("Label11"), QStringLiteral("B"), 32, 48, big);
-    toneBEntry = makeEdit(client, QStringLiteral("Edit2"), QStringLiteral("1010"), {56, 48, 65, 21});
+    toneBEntry = makeEntry(client, QStringLiteral("Edit2"), QStringLiteral("1010"), {56, 48, 65, 21});
     toneBRangeLabel = makeLabel(client, QStringLiteral("Label1"), range, 128, 56, normal);
     toneCLabel = makeLabel(client, QStringLiteral("Label12"), QStringLiteral("C"), 32, 80, big);
-    toneCEntry = makeEdit(client, QStringLiteral("Edit3"), QStringLiteral("1200"), {56, 80, 65, 21});
+    toneCEntry = makeEntry(client, QStringLiteral("Edit3"), QStringLiteral("1200"), {56, 80, 65, 21});
     toneCRangeLabel = makeLabel(client, QStringLiteral("Label14"), range, 128, 88, normal);
     passesLabel = makeLabel(client, QStringLiteral("Label15"), QStringLiteral("Dauer"), 24, 120, big);
-    passesEntry = makeEdit(client, QStringLiteral("Edit4"), QStringLiteral("5"), {80, 120, 33, 21});
+    passesEntry = makeEntry(client, QStringLiteral("Edit4"), QStringLiteral("5"), {80, 120, 33, 21});
     passesUnitLabel = makeLabel(client, QStringLiteral("Label16"), QStringLiteral("Sec"), 120, 128, normal);
     patternLabel = makeLabel(client, QStringLiteral("Label17"), QStringLiteral("Tonmuster"), 24, 168, big);
-    patternEntry = makeEdit(client, QStringLiteral("AAABBBCC"), QStringLiteral("ABCABC__"),
+    patternEntry = makeEntry(client, QStringLiteral("AAABBBCC"), QStringLiteral("ABCABC__"),
                             {128, 168, 73, 21});
     patternEntry->setValidator(new PatternEntryValidator(patternEntry));
     patternNoteLabel = makeLabel(client, QStringLiteral("Label2"), QStringLiteral("(\"_\" = kein Ton)"),
@@ -136,7 +98,7 @@ void MainWindow::buildControls()
                              {66, 232, 99, 25});
     startButton->setFont(uiFont(UiFontSize::Big));
 
-    queueLimitEntry = makeEdit(client, QStringLiteral("BufferEdit"), QStringLiteral("0"), {0, 0, 121, 21});
+    queueLimitEntry = makeEntry(client, QStringLiteral("BufferEdit"), QStringLiteral("0"), {0, 0, 121, 21});
     queueLimitEntry->setToolTip(QStringLiteral("0 Forever, will queue and play this many buffers"));
     queueLimitEntry->hide();
     speakerOffButton = makeButton(client, QStringLiteral("Button1"), QStringLiteral("Button1"), {0, 0, 75, 25});

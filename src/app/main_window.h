@@ -82,6 +82,7 @@ public:
     MenuItem& infoItem;
 
     TonePattern& pattern() { return pattern_; }
+    const TonePattern& pattern() const { return pattern_; }
     WaveOutput& waveOutput() { return *waveOutput_; }
     SoundCardPlayer& soundCardPlayer() { return soundCardPlayer_; }
     TimerChipPlayer& timerChipPlayer() { return timerChipPlayer_; }

@@ -20,23 +20,23 @@ void checkText(const QString& text)
     try {
         const std::int32_t value = tonkel::parseInteger(text);
         if (!expected)
-            failure(QStringLiteral("StrToInt(%1) gave %2, the rules refuse the text")
+            failure(QStringLiteral("parseInteger(%1) gave %2, the rules refuse the text")
                         .arg(shown(text)).arg(value));
         if (value != *expected)
-            failure(QStringLiteral("StrToInt(%1) gave %2, the rules give %3")
+            failure(QStringLiteral("parseInteger(%1) gave %2, the rules give %3")
                         .arg(shown(text)).arg(value).arg(*expected));
     } catch (const tonkel::ConvertError& error) {
         if (expected)
-            failure(QStringLiteral("StrToInt(%1) refused the text, the rules give %2")
+            failure(QStringLiteral("parseInteger(%1) refused the text, the rules give %2")
                         .arg(shown(text)).arg(*expected));
         if (error.message() != tonkel::fuzz::referenceConvertMessage(text))
-            failure(QStringLiteral("StrToInt(%1) refused with %2")
+            failure(QStringLiteral("parseInteger(%1) refused with %2")
                         .arg(shown(text), shown(error.message())));
     }
     // The lenient reading never fails, and agrees wherever the text is whole.
     const std::int32_t lenient = tonkel::parseIntegerLeniently(text);
     if (expected && lenient != *expected)
-        failure(QStringLiteral("LenientStrToInt(%1) gave %2, the rules give %3")
+        failure(QStringLiteral("parseIntegerLeniently(%1) gave %2, the rules give %3")
                     .arg(shown(text)).arg(lenient).arg(*expected));
 }
 
@@ -55,7 +55,7 @@ void checkValue(std::int32_t value)
     for (const QString& text : forms) {
         checkText(text);
         if (tonkel::parseInteger(text) != value)
-            failure(QStringLiteral("StrToInt(%1) did not give back %2").arg(shown(text)).arg(value));
+            failure(QStringLiteral("parseInteger(%1) did not give back %2").arg(shown(text)).arg(value));
     }
 }
 

@@ -32,9 +32,9 @@ void PrintTo(const Conversion& c, std::ostream* os)
     *os << '"';
 }
 
-class StrToIntTest : public ::testing::TestWithParam<Conversion> {};
+class IntegerConversionTest : public ::testing::TestWithParam<Conversion> {};
 
-TEST_P(StrToIntTest, ConvertsExactlyTheTextsThatAreNumbers)
+TEST_P(IntegerConversionTest, ConvertsExactlyTheTextsThatAreNumbers)
 {
     const QString text = QString::fromUtf16(GetParam().text.data(), GetParam().text.size());
     if (GetParam().value) {
@@ -50,7 +50,7 @@ TEST_P(StrToIntTest, ConvertsExactlyTheTextsThatAreNumbers)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, StrToIntTest,
+    Table, IntegerConversionTest,
     ::testing::Values(
         Conversion{u"800", 800}, Conversion{u" 800", 800}, Conversion{u"   800", 800},
         Conversion{u"+800", 800}, Conversion{u"-800", -800}, Conversion{u"0", 0},
@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
         Conversion{u"\uff18\uff10\uff10", std::nullopt}, Conversion{u"\u00a0800", std::nullopt},
         Conversion{u"800\u0000"sv, std::nullopt}, Conversion{u"\U0001F600", std::nullopt}));
 
-TEST(StrToIntTest, AVeryLongTextIsRefusedWithTheWholeTextInTheMessage)
+TEST(IntegerConversionTest, AVeryLongTextIsRefusedWithTheWholeTextInTheMessage)
 {
     const QString text = QString(100000, QLatin1Char('9'));
     try {
@@ -86,7 +86,7 @@ TEST(StrToIntTest, AVeryLongTextIsRefusedWithTheWholeTextInTheMessage)
     }
 }
 
-TEST(LenientStrToIntTest, GivesTheLeadingDigitsWhereStrictConversionFails)
+TEST(LenientIntegerConversionTest, GivesTheLeadingDigitsWhereStrictConversionFails)
 {
     const struct {
         const char* text;

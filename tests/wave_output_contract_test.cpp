@@ -55,7 +55,7 @@ struct Call {
 };
 
 template <typename Device>
-class AudioOutContract : public ::testing::Test {
+class WaveOutputContract : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -91,9 +91,9 @@ public:
     template <typename T>
     static std::string GetName(int) { return std::is_same_v<T, VirtualDevice> ? "Virtual" : "Alsa"; }
 };
-TYPED_TEST_SUITE(AudioOutContract, Devices, DeviceNames);
+TYPED_TEST_SUITE(WaveOutputContract, Devices, DeviceNames);
 
-TYPED_TEST(AudioOutContract, FillsEveryBufferInOrderThenRefillsEachAsItFinishes)
+TYPED_TEST(WaveOutputContract, FillsEveryBufferInOrderThenRefillsEachAsItFinishes)
 {
     ASSERT_TRUE(this->out().beginPlayback()) << this->out().lastErrorText().toStdString();
     ASSERT_EQ(this->calls.size(), 4u);
@@ -119,7 +119,7 @@ TYPED_TEST(AudioOutContract, FillsEveryBufferInOrderThenRefillsEachAsItFinishes)
 
 // isPaused at many points of the buffer cycle: no fill comes while paused,
 // none from inside the switch itself, and the buffers go on in their cycle.
-TYPED_TEST(AudioOutContract, NoFillWhilePausedAndResumeGoesOnInTheSameCycle)
+TYPED_TEST(WaveOutputContract, NoFillWhilePausedAndResumeGoesOnInTheSameCycle)
 {
     ASSERT_TRUE(this->out().beginPlayback());
     this->run(200ms);
@@ -145,7 +145,7 @@ TYPED_TEST(AudioOutContract, NoFillWhilePausedAndResumeGoesOnInTheSameCycle)
     }
 }
 
-TYPED_TEST(AudioOutContract, PausedBeforeTheStartFillsButDoesNotPlay)
+TYPED_TEST(WaveOutputContract, PausedBeforeTheStartFillsButDoesNotPlay)
 {
     this->setPaused(true);
     ASSERT_TRUE(this->out().beginPlayback());
@@ -157,7 +157,7 @@ TYPED_TEST(AudioOutContract, PausedBeforeTheStartFillsButDoesNotPlay)
     EXPECT_GT(this->calls.size(), 10u);
 }
 
-TYPED_TEST(AudioOutContract, ABufferAnsweredFalseIsLeftOutOfTheCycle)
+TYPED_TEST(WaveOutputContract, ABufferAnsweredFalseIsLeftOutOfTheCycle)
 {
     // The refill of the second buffer is refused; the other three go on.
     this->answer = [](std::size_t call) { return call != 5; };
@@ -173,7 +173,7 @@ TYPED_TEST(AudioOutContract, ABufferAnsweredFalseIsLeftOutOfTheCycle)
     EXPECT_EQ(this->out().filledCount(), static_cast<std::int32_t>(this->calls.size()) - 1);
 }
 
-TYPED_TEST(AudioOutContract, ReportsItsOwnFailures)
+TYPED_TEST(WaveOutputContract, ReportsItsOwnFailures)
 {
     this->answer = [](std::size_t) { return false; };
     EXPECT_FALSE(this->out().beginPlayback());
