@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a configured, built tree and checks what a
 # desktop gets from it: a valid menu entry and AppStream data that point at
-# each other, the program and its icons, and dependencies that name the
-# libraries the program links.
-# Usage: check_package.sh BUILD_DIR PACKAGING_SOURCE_DIR APP_ID
+# each other, the programs with their manual pages and icons, the changelog
+# and copyright, dependencies that name the libraries the program links, and
+# a lintian run without errors or warnings.
+# Usage: check_package.sh BUILD_DIR PACKAGING_SOURCE_DIR APP_ID PROGRAM...
 set -euo pipefail
 build=$1
 source=$2
 app_id=$3
+shift 3
+programs=("$@")
+[ ${#programs[@]} -gt 0 ] || programs=(tonkel)
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -49,10 +53,34 @@ dpkg-deb -x "$deb" "$root"
 echo "Files:"
 (cd "$root" && find . -type f | sort)
 
-bin=$root/usr/bin/tonkel
-[ -x "$bin" ] || fail "usr/bin/tonkel is missing or not executable"
-file -b "$bin" | grep -q 'ELF.*stripped' && ! file -b "$bin" | grep -q 'not stripped' \
-    || fail "usr/bin/tonkel is not a stripped ELF executable"
+owners=$(dpkg-deb -c "$deb" | awk '$2 != "root/root"')
+[ -z "$owners" ] || fail "entries not owned by root: $owners"
+
+for program in "${programs[@]}"; do
+    bin=$root/usr/bin/$program
+    [ -x "$bin" ] || fail "usr/bin/$program is missing or not executable"
+    file -b "$bin" | grep -q 'ELF.*stripped' && ! file -b "$bin" | grep -q 'not stripped' \
+        || fail "usr/bin/$program is not a stripped ELF executable"
+    page=$root/usr/share/man/man1/$program.1.gz
+    if [ ! -f "$page" ]; then
+        fail "usr/share/man/man1/$program.1.gz is missing"
+        continue
+    fi
+    gzip -t "$page" || fail "$program.1.gz is not valid gzip"
+    lexgrog "$page" >/dev/null || fail "$program.1.gz has no NAME line that lexgrog reads"
+    # man reports the page's troff warnings on standard error.
+    warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null) || true
+    [ -z "$warnings" ] || fail "man warns about $program.1.gz: $warnings"
+done
+
+doc=$root/usr/share/doc/tonkel
+# A native package: its version has no Debian revision.
+[ -f "$doc/changelog.gz" ] || fail "usr/share/doc/tonkel/changelog.gz is missing"
+[ -f "$doc/copyright" ] || fail "usr/share/doc/tonkel/copyright is missing"
+if [ -f "$doc/changelog.gz" ]; then
+    latest=$(zcat "$doc/changelog.gz" | dpkg-parsechangelog -l - -S Version) || latest=
+    [ "$latest" = 1.6a ] || fail "changelog's latest version is '$latest'"
+fi
 
 entry=$root/usr/share/applications/$app_id.desktop
 metainfo=$root/usr/share/metainfo/$app_id.metainfo.xml
@@ -85,6 +113,18 @@ fi
 if [ -f "$png" ]; then
     size=$(file -b "$png")
     grep -q '^PNG image data, 32 x 32' <<<"$size" || fail "32x32 icon is: $size"
+fi
+
+# Lintian's own exit status is not used (--fail-on none): every error and
+# warning fails the test, informational and pedantic notes do not.
+if lintian --fail-on none --display-info "$deb" >"$work/lintian.log" 2>&1; then
+    echo "lintian:"
+    cat "$work/lintian.log"
+    tags=$(grep -E '^[EW]: ' "$work/lintian.log") || true
+    [ -z "$tags" ] || fail "lintian reports errors or warnings"
+else
+    cat "$work/lintian.log" >&2
+    fail "lintian did not run"
 fi
 
 if [ "$failures" -ne 0 ]; then
