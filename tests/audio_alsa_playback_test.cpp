@@ -4,6 +4,7 @@
 #include "platform/toolkit/application.h"
 #include "platform/toolkit/qt_clock.h"
 #include "soundcard/sine_synth.h"
+#include "soundcard/sound_card_player.h"
 #include "support/event_loop.h"
 #include "support/window_fixture.h"
 #include "support/sound_server.h"
@@ -273,34 +274,33 @@ TEST_P(AlsaPlayback, ServerThatVanishesEndsTheStreamAndTheLoopGoesOn)
 INSTANTIATE_TEST_SUITE_P(Alsa, AlsaPlayback, ::testing::Values(ServerKind::PulseAudio, ServerKind::PipeWire),
                          ServerKindName());
 
-class AlsaProgram : public ::testing::TestWithParam<ServerKind> {};
+class AlsaSoundCardPlayer : public ::testing::TestWithParam<ServerKind> {};
 
-// The program itself, on the real clock: its fill handler's samples come
+// The sound-card player on the real clock: its fill handler's samples come
 // out of the sound server exactly, and frequency 0 is silence.
-TEST_P(AlsaProgram, TheMainWindowsStreamIsRecordedSampleForSample)
+TEST_P(AlsaSoundCardPlayer, ItsStreamIsRecordedSampleForSample)
 {
     TONKEL_SKIP_UNLESS_SERVER_AVAILABLE(GetParam());
     const auto server = SoundServer::create(GetParam());
     ASSERT_TRUE(server->start()) << server->error().toStdString();
     ASSERT_TRUE(server->startRecording());
 
-    RecordingDialogs dialogs;
-    Application app(dialogs);
+    // The sound-card player alone, as the window binds it.
     QtClock clock;
-    VirtualClock beepClock;
-    RecordingBeeper beeper(beepClock);
-    RecordingPorts ports;
-    InfoDialog info;
-    MainWindow form({app, clock, std::make_unique<AlsaWaveOutput>(), beeper, ports}, info);
-    WaveOutput& out = form.waveOutput();
+    RecordingDialogs dialogs;
+    TonePattern pattern;
+    AlsaWaveOutput out;
+    SoundCardPlayer player(pattern, out, clock, dialogs);
+    out.onFillBuffer = [&](std::uint8_t* buffer, std::int32_t& size) { return player.fillBuffer(buffer, size); };
+    player.streamStartTimer().setOnTimer([&] { player.startStream(QStringLiteral("0")); });
 
     ASSERT_TRUE(runUntil([&] { return out.filledCount() >= 12; }));
     EXPECT_TRUE(dialogs.shown.empty());
     const std::int32_t toneFrom = out.filledCount();
-    form.pattern().soundingFrequency = 1000;
+    pattern.soundingFrequency = 1000;
     ASSERT_TRUE(runUntil([&] { return out.filledCount() >= toneFrom + 90; }));
     const std::int32_t silenceFrom = out.filledCount();
-    form.pattern().soundingFrequency = 0;
+    pattern.soundingFrequency = 0;
     ASSERT_TRUE(runUntil([&] { return out.filledCount() >= silenceFrom + 30; }));
     runFor(200ms);
     const auto recording = server->stopRecordingS16();
@@ -313,7 +313,7 @@ TEST_P(AlsaProgram, TheMainWindowsStreamIsRecordedSampleForSample)
     ASSERT_TRUE(comparison.failure.empty()) << describe(comparison);
     // A busy machine may starve the stream; each gap must be one the
     // component saw and recovered from, with nothing lost.
-    EXPECT_LE(comparison.breaks.size(), static_cast<std::size_t>(static_cast<AlsaWaveOutput&>(out).underruns()))
+    EXPECT_LE(comparison.breaks.size(), static_cast<std::size_t>(out.underruns()))
         << describe(comparison);
     for (const Break& b : comparison.breaks)
         EXPECT_EQ(b.indexJump, 0) << describe(comparison);
@@ -323,7 +323,7 @@ TEST_P(AlsaProgram, TheMainWindowsStreamIsRecordedSampleForSample)
         ASSERT_EQ(recording[p], 0) << "recorded frame " << p;
 }
 
-INSTANTIATE_TEST_SUITE_P(Alsa, AlsaProgram, ::testing::Values(ServerKind::PulseAudio, ServerKind::PipeWire),
+INSTANTIATE_TEST_SUITE_P(Alsa, AlsaSoundCardPlayer, ::testing::Values(ServerKind::PulseAudio, ServerKind::PipeWire),
                          ServerKindName());
 
 const QString NoSuchPcm = QStringLiteral("tonkel_no_such_pcm");
@@ -345,24 +345,18 @@ TEST(AlsaNoDevice, BeginPlaybackAnswersFalseWithAlsasReason)
 
 TEST(AlsaNoDevice, TheProgramSaysSoOnceAndGoesOn)
 {
-    VirtualClock clock;
-    RecordingDialogs dialogs;
-    Application app(dialogs);
-    RecordingBeeper beeper(clock);
-    RecordingPorts ports;
-    InfoDialog info;
-    MainWindow form({app, clock, std::make_unique<AlsaWaveOutput>(NoSuchPcm.toStdString()), beeper, ports}, info);
+    WindowFixture window(std::make_unique<AlsaWaveOutput>(NoSuchPcm.toStdString()));
 
-    clock.advance(10ms);
-    ASSERT_EQ(dialogs.shown.size(), 1u);
-    EXPECT_EQ(dialogs.shown[0].kind, RecordingDialogs::Kind::Message);
-    EXPECT_EQ(dialogs.shown[0].text, QStringLiteral("Audio Out failed because: \r") +
+    window.clock.advance(10ms);
+    ASSERT_EQ(window.dialogs.shown.size(), 1u);
+    EXPECT_EQ(window.dialogs.shown[0].kind, RecordingDialogs::Kind::Message);
+    EXPECT_EQ(window.dialogs.shown[0].text, QStringLiteral("Audio Out failed because: \r") +
                                          QString::fromLocal8Bit(snd_strerror(-ENOENT)));
-    form.startButton->click();
-    clock.advance(6s);
-    EXPECT_EQ(dialogs.shown.size(), 1u);
-    EXPECT_EQ(form.pattern().passesCounted, 5);
-    EXPECT_FALSE(form.soundCardPlayer().slotTimer().isEnabled());
+    window.form->startButton->click();
+    window.clock.advance(6s);
+    EXPECT_EQ(window.dialogs.shown.size(), 1u);
+    EXPECT_EQ(window.form->pattern().passesCounted, 5);
+    EXPECT_FALSE(window.form->soundCardPlayer().slotTimer().isEnabled());
 }
 
 } // namespace

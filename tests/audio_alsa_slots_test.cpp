@@ -166,7 +166,7 @@ protected:
         ASSERT_TRUE(server->start()) << server->error().toStdString();
         ASSERT_TRUE(server->startRecording());
         form = std::make_unique<MainWindow>(
-            MainWindowServices{app, clock, std::make_unique<AlsaWaveOutput>(), beeper, ports}, info);
+            doubles.services(clock, std::make_unique<AlsaWaveOutput>()), doubles.info);
         audio = static_cast<AlsaWaveOutput*>(&form->waveOutput());
         auto fill = audio->onFillBuffer;
         audio->onFillBuffer = [this, fill](std::uint8_t* buffer, std::int32_t& size) {
@@ -180,13 +180,13 @@ protected:
         };
         form->soundCardPlayer().slotTimer().setOnTimer([this] {
             ticks.push_back(clock.now());
-            app.dispatch([this] { form->soundCardPlayer().beginNextSlot(); });
+            doubles.app.dispatch([this] { form->soundCardPlayer().beginNextSlot(); });
         });
         form->toneAEntry->setText(QString::number(A));
         form->toneBEntry->setText(QString::number(B));
         form->toneCEntry->setText(QString::number(C));
         ASSERT_TRUE(runUntil([&] { return audio->filledCount() >= 12; }));
-        ASSERT_TRUE(dialogs.shown.empty());
+        ASSERT_TRUE(doubles.dialogs.shown.empty());
     }
 
     // Presses Start and plays the run to its end; returns the number of the
@@ -227,13 +227,8 @@ protected:
     }
 
     std::unique_ptr<SoundServer> server;
-    RecordingDialogs dialogs;
-    Application app{dialogs};
     QtClock clock;
-    VirtualClock beepClock;
-    RecordingBeeper beeper{beepClock};
-    RecordingPorts ports;
-    InfoDialog info;
+    WindowDoubles doubles;
     std::unique_ptr<MainWindow> form;
     AlsaWaveOutput* audio = nullptr;
 

@@ -26,7 +26,7 @@ using namespace std::chrono_literals;
 class RunningProgram {
 public:
     RunningProgram()
-        : form({app, clock, std::make_unique<AlsaWaveOutput>(), beeper, ports}, info)
+        : form(doubles.services(clock, std::make_unique<AlsaWaveOutput>()), doubles.info)
     {
     }
 
@@ -35,9 +35,9 @@ public:
     bool playToTheEnd(int passes)
     {
         form.passesEntry->setText(QString::number(passes));
-        const std::size_t boxes = dialogs.shown.size();
+        const std::size_t boxes = doubles.dialogs.shown.size();
         form.startButton->click();
-        if (dialogs.shown.size() != boxes || !form.soundCardPlayer().slotTimer().isEnabled())
+        if (doubles.dialogs.shown.size() != boxes || !form.soundCardPlayer().slotTimer().isEnabled())
             return false;
         return runUntil([&] { return !form.soundCardPlayer().slotTimer().isEnabled(); }, 5000 + passes * 1000);
     }
@@ -50,13 +50,8 @@ public:
         return runUntil([&] { return ran; }, 5000);
     }
 
-    RecordingDialogs dialogs;
-    Application app{dialogs};
     QtClock clock;
-    VirtualClock beepClock;
-    RecordingBeeper beeper{beepClock};
-    RecordingPorts ports;
-    InfoDialog info;
+    WindowDoubles doubles;
     MainWindow form;
 };
 
@@ -97,7 +92,7 @@ TEST_P(SoundServerKilledTest, TheProgramGoesOn)
     EXPECT_TRUE(program.playToTheEnd(1));
     EXPECT_EQ(program.form.pattern().passesCounted, 1);
     EXPECT_EQ(program.form.pattern().soundingFrequency, program.form.pattern().slotFrequency[8]);
-    EXPECT_TRUE(program.dialogs.shown.empty());
+    EXPECT_TRUE(program.doubles.dialogs.shown.empty());
     EXPECT_TRUE(program.responsive());
 }
 
@@ -119,15 +114,15 @@ TEST(NoSoundDeviceTest, OneMessageThenStartsRunSilentlyAndEnd)
     const QByteArray previous = qgetenv("PULSE_SERVER");
     qputenv("PULSE_SERVER", "unix:/nonexistent/tonkel/native");
     RunningProgram program;
-    ASSERT_TRUE(runUntil([&] { return !program.dialogs.shown.empty(); }));
-    ASSERT_EQ(program.dialogs.shown.size(), 1u);
-    EXPECT_TRUE(program.dialogs.shown[0].text.startsWith("Audio Out failed because: \r"));
-    EXPECT_GT(program.dialogs.shown[0].text.size(), QStringLiteral("Audio Out failed because: \r").size());
+    ASSERT_TRUE(runUntil([&] { return !program.doubles.dialogs.shown.empty(); }));
+    ASSERT_EQ(program.doubles.dialogs.shown.size(), 1u);
+    EXPECT_TRUE(program.doubles.dialogs.shown[0].text.startsWith("Audio Out failed because: \r"));
+    EXPECT_GT(program.doubles.dialogs.shown[0].text.size(), QStringLiteral("Audio Out failed because: \r").size());
 
     EXPECT_TRUE(program.playToTheEnd(1));
     EXPECT_TRUE(program.playToTheEnd(2));
     EXPECT_EQ(program.form.pattern().passesCounted, 2);
-    EXPECT_EQ(program.dialogs.shown.size(), 1u);
+    EXPECT_EQ(program.doubles.dialogs.shown.size(), 1u);
     if (previous.isNull())
         qunsetenv("PULSE_SERVER");
     else

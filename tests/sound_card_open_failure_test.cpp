@@ -68,23 +68,17 @@ TEST_P(SoundCardOpenFailureTest, OneBoxWithTheReasonAndNothingPrinted)
     // ALSA reads its configuration once per process; make it read ours.
     snd_config_update_free_global();
 
-    VirtualClock clock;
-    RecordingDialogs dialogs;
-    Application app{dialogs};
-    RecordingBeeper beeper{clock};
-    RecordingPorts ports;
-    InfoDialog info;
-    MainWindow form({app, clock, std::make_unique<AlsaWaveOutput>(), beeper, ports}, info);
+    WindowFixture window(std::make_unique<AlsaWaveOutput>());
     const snd_lib_error_handler_t handlerBefore = snd_lib_error;
 
     StderrCapture capture;
     ASSERT_TRUE(capture.capturing());
-    clock.advance(std::chrono::milliseconds(10)); // the stream-start timer opens the stream
+    window.clock.advance(std::chrono::milliseconds(10)); // the stream-start timer opens the stream
     const QByteArray printed = capture.finish();
     snd_config_update_free_global();
 
-    ASSERT_EQ(dialogs.shown.size(), 1u);
-    EXPECT_EQ(dialogs.shown[0].text,
+    ASSERT_EQ(window.dialogs.shown.size(), 1u);
+    EXPECT_EQ(window.dialogs.shown[0].text,
               "Audio Out failed because: \r" + QString::fromLocal8Bit(std::strerror(GetParam().error)));
     EXPECT_EQ(printed.toStdString(), "");
     // The library speaks again once the stream has been tried.

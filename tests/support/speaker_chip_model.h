@@ -1,6 +1,6 @@
 #pragma once
 
-#include "support/window_fixture.h"
+#include "support/recording_devices.h"
 
 #include <cstdint>
 #include <vector>

@@ -4,33 +4,16 @@
 
 namespace tonkel::test {
 
-void RecordingBeeper::beep(std::uint32_t frequencyHz, std::uint32_t durationMs)
-{
-    calls.push_back({frequencyHz, durationMs});
-    // The real Beep holds the thread: no timer or buffer is handled meanwhile.
-    clock_.hold(std::chrono::milliseconds(durationMs));
-}
-
-std::uint8_t RecordingPorts::in(std::uint16_t port)
-{
-    const std::uint8_t value = port == 0x61 ? port61 : 0xFF;
-    accesses.push_back({false, port, value});
-    return value;
-}
-
-void RecordingPorts::out(std::uint16_t port, std::uint8_t value)
-{
-    if (port == 0x61)
-        port61 = value;
-    accesses.push_back({true, port, value});
-}
-
 WindowFixture::WindowFixture(int platformFamily)
 {
     auto device = std::make_unique<VirtualWaveOutput>(clock);
     audio = device.get();
-    form = std::make_unique<MainWindow>(
-        MainWindowServices{app, clock, std::move(device), beeper, ports, platformFamily}, info);
+    form = std::make_unique<MainWindow>(services(clock, std::move(device), platformFamily), info);
+}
+
+WindowFixture::WindowFixture(std::unique_ptr<WaveOutput> waveOutput)
+    : form(std::make_unique<MainWindow>(services(clock, std::move(waveOutput)), info))
+{
 }
 
 WindowFixture::~WindowFixture() = default;

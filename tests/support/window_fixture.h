@@ -3,10 +3,9 @@
 #include "app/main_window.h"
 #include "app/info_dialog.h"
 #include "platform/audio/virtual_wave_output.h"
-#include "platform/beep/beeper.h"
-#include "platform/ports/port_io.h"
 #include "platform/toolkit/application.h"
 #include "platform/toolkit/virtual_clock.h"
+#include "support/recording_devices.h"
 #include "support/recording_dialogs.h"
 
 #include <QLineEdit>
@@ -16,53 +15,34 @@
 
 namespace tonkel::test {
 
-// Beep that records its calls and holds the thread for their duration.
-class RecordingBeeper final : public Beeper {
-public:
-    explicit RecordingBeeper(VirtualClock& clock) : clock_(clock) {}
-    struct Call {
-        std::uint32_t frequency;
-        std::uint32_t duration;
-        bool operator==(const Call&) const = default;
-    };
-    void beep(std::uint32_t frequencyHz, std::uint32_t durationMs) override;
-    std::vector<Call> calls;
-
-private:
-    VirtualClock& clock_;
-};
-
-// Port I/O that records every access in order. Reads return the last value
-// written to the port (port 0x61 starts with `port61`).
-class RecordingPorts : public PortIo {
-public:
-    struct Access {
-        bool write;
-        std::uint16_t port;
-        std::uint8_t value;
-        bool operator==(const Access&) const = default;
-    };
-    std::uint8_t in(std::uint16_t port) override;
-    void out(std::uint16_t port, std::uint8_t value) override;
-
-    std::vector<Access> accesses;
-    std::uint8_t port61 = 0x30;
-};
-
-// A main window on a virtual clock with a virtual sound device and doubles
-// for every box, Beep and port, as the program would run it.
-class WindowFixture {
-public:
-    explicit WindowFixture(int platformFamily = HostPlatformFamily);
-    ~WindowFixture();
-
-    VirtualClock clock;
+// The doubles a main window needs besides its clock and wave output: boxes,
+// Beep, ports and the Info dialog. Beep holds `virtualClock` for each tone.
+struct WindowDoubles {
+    VirtualClock virtualClock;
     RecordingDialogs dialogs;
     Application app{dialogs};
-    RecordingBeeper beeper{clock};
+    RecordingBeeper beeper{virtualClock};
     RecordingPorts ports;
     InfoDialog info;
-    VirtualWaveOutput* audio = nullptr; // owned by the form
+
+    MainWindowServices services(Clock& clock, std::unique_ptr<WaveOutput> waveOutput,
+                                int platformFamily = HostPlatformFamily)
+    {
+        return {app, clock, std::move(waveOutput), beeper, ports, platformFamily};
+    }
+};
+
+// A main window on a virtual clock with doubles for every box, Beep and
+// port, as the program would run it: with a virtual sound device, or with
+// the wave output a test gives it.
+class WindowFixture : public WindowDoubles {
+public:
+    explicit WindowFixture(int platformFamily = HostPlatformFamily);
+    explicit WindowFixture(std::unique_ptr<WaveOutput> waveOutput);
+    ~WindowFixture();
+
+    VirtualClock& clock = virtualClock;
+    VirtualWaveOutput* audio = nullptr; // owned by the form; none when the test gave one
     std::unique_ptr<MainWindow> form;
 
     // Presses "Start" as a user would.
