@@ -185,10 +185,10 @@ int main(int argc, char* argv[])
                 audio.devicePauses() ? "pauses itself" : "pauses by drop and rewrite");
     std::printf("idle (silence): %d s, CPU %.2f ms per second, underruns %lld\n", idleSeconds,
                 idleCpuPerSecond * 1000, static_cast<long long>(idleUnderruns));
-    std::printf("playing: %d s, %zu ticks of Timer5, %d buffers filled, CPU %.2f ms per second, underruns %lld\n",
+    std::printf("playing: %d s, %zu ticks of the slot timer, %d buffers filled, CPU %.2f ms per second, underruns %lld\n",
                 playingSeconds, ticks.size(), buffers, playingCpuPerSecond * 1000,
                 static_cast<long long>(playingUnderruns));
-    std::printf("Timer5 against the 125 ms grid: drift at the end %+.3f ms, median deviation %.3f ms, "
+    std::printf("the slot timer against the 125 ms grid: drift at the end %+.3f ms, median deviation %.3f ms, "
                 "99th percentile %.3f ms, largest %.3f ms\n",
                 deviations.empty() ? 0.0 : deviations.back(), percentile(magnitudes, 50), percentile(magnitudes, 99),
                 magnitudes.empty() ? 0.0 : *std::max_element(magnitudes.begin(), magnitudes.end()));

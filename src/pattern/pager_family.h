@@ -8,7 +8,4 @@ enum class PagerFamily {
     TwoTone,   // RE429/RE329
 };
 
-// Where a Start plays the pattern.
-enum class SoundOutput { SoundCard, PcSpeaker };
-
 } // namespace tonkel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pattern/pager_family.h"
+#include "pattern/sound_output.h"
 #include "pattern/start_checks.h"
 #include "pattern/tone_pattern.h"
 
