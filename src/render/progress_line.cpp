@@ -1,0 +1,43 @@
+#include "render/progress_line.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include <unistd.h>
+
+namespace tonkel {
+
+namespace {
+constexpr auto QuietFor = std::chrono::seconds(2);
+}
+
+ProgressLine::ProgressLine(QString what, std::int32_t passes)
+    : what_(std::move(what)), passes_(passes), start_(std::chrono::steady_clock::now()),
+      enabled_(isatty(STDERR_FILENO) == 1)
+{
+}
+
+void ProgressLine::show(std::int32_t pass)
+{
+    pass = std::clamp(pass, 1, passes_);
+    if (!enabled_ || pass == shownPass_)
+        return;
+    if (!open_ && std::chrono::steady_clock::now() - start_ < QuietFor)
+        return;
+    shownPass_ = pass;
+    open_ = true;
+    std::fprintf(stderr, "\rtonkel-render: %s, pass %d/%d", what_.toLocal8Bit().constData(), pass,
+                 passes_);
+    std::fflush(stderr);
+}
+
+void ProgressLine::finish()
+{
+    if (!open_)
+        return;
+    open_ = false;
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
+}
+
+} // namespace tonkel
