@@ -99,13 +99,14 @@ protected:
     QProcess process;
 };
 
-// --play plays the whole ideal pattern, rests at both ends included, and
-// ends only once its last sample has been played: the recording holds
-// every sample, and after them only silence.
+// --play plays the whole ideal pattern and ends only once its last sample
+// has been played: the recording holds every sample up to the last, which
+// is a tone's (a rest at the end would hide a lost tail), and after them
+// only silence.
 TEST_P(RenderPlay, WholePatternIsRecordedSampleForSample)
 {
-    const std::array<std::int32_t, 8> slotTable = {0, 800, 1010, 1200, 0, 1200, 1010, 0};
-    start({"--tones", "800,1010,1200", "--pattern", "_ABC_CB_", "--passes", "3", "--play"});
+    const std::array<std::int32_t, 8> slotTable = {0, 800, 1010, 1200, 0, 1200, 1010, 800};
+    start({"--tones", "800,1010,1200", "--pattern", "_ABC_CBA", "--passes", "3", "--play"});
     ASSERT_TRUE(process.waitForFinished(60000));
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
@@ -119,12 +120,11 @@ TEST_P(RenderPlay, WholePatternIsRecordedSampleForSample)
         --lastSound;
     const Match m = matchRecording(recording, ideal, lastSound);
     ASSERT_TRUE(m.failure.empty()) << m.failure << " after " << m.matched << " samples";
-    // From the first sound (slot 2 of the first pass) to the last (slot 7
-    // of the third), every sample.
+    // From the first sound (slot 2 of the first pass) to the last, every sample.
+    EXPECT_EQ(lastSound, ideal.size());
     EXPECT_EQ(m.matched, lastSound - static_cast<std::size_t>(11025 / 8));
     EXPECT_EQ(m.loudAfter, 0u);
-    // Where nothing was put in, the rests lie exactly between the tones:
-    // the server's silence only ever adds.
+    // Silence the server put in only ever adds; none is usual.
     RecordProperty("inserted_silence_samples", static_cast<int>(m.inserted));
 }
 
