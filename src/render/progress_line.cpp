@@ -9,6 +9,8 @@ namespace tonkel {
 
 namespace {
 constexpr auto QuietFor = std::chrono::seconds(2);
+// A terminal needs no more than this; a fast render would flood it.
+constexpr auto Every = std::chrono::milliseconds(100);
 }
 
 ProgressLine::ProgressLine(QString what, std::int32_t passes)
@@ -22,8 +24,12 @@ void ProgressLine::show(std::int32_t pass)
     pass = std::clamp(pass, 1, passes_);
     if (!enabled_ || pass == shownPass_)
         return;
-    if (!open_ && std::chrono::steady_clock::now() - start_ < QuietFor)
+    const auto now = std::chrono::steady_clock::now();
+    if (!open_ && now - start_ < QuietFor)
         return;
+    if (open_ && now - shownAt_ < Every && pass != passes_)
+        return;
+    shownAt_ = now;
     shownPass_ = pass;
     open_ = true;
     std::fprintf(stderr, "\rtonkel-render: %s, pass %d/%d", what_.toLocal8Bit().constData(), pass,

@@ -26,6 +26,7 @@ private:
     QString what_;
     std::int32_t passes_;
     std::chrono::steady_clock::time_point start_;
+    std::chrono::steady_clock::time_point shownAt_;
     std::int32_t shownPass_ = 0;
     bool enabled_;
     bool open_ = false;
