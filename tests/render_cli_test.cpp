@@ -341,6 +341,7 @@ TEST(RenderCommandLine, HelpAndVersionGoToStandardOutput)
     const ChildRun help = render({"-h"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_TRUE(help.errorOutput.isEmpty());
+    EXPECT_TRUE(help.output.startsWith("Usage: tonkel-render [options]\n")) << help.output.toStdString();
     for (const char* word : {"--tones", "--pattern", "--passes", "--two-tone", "--output", "--play", "ideal"})
         EXPECT_TRUE(help.output.contains(word)) << word;
 }

@@ -84,8 +84,14 @@ CommandLine parseCommandLine(const QStringList& arguments)
 
     if (!parser.parse(arguments))
         return refuse(parser.errorText() + QStringLiteral(" (see --help)"));
-    if (parser.isSet(helpOption) || parser.isSet(QStringLiteral("help-all")))
-        return show(parser.helpText());
+    if (parser.isSet(helpOption) || parser.isSet(QStringLiteral("help-all"))) {
+        // Qt names the program by the path it was started with.
+        QString help = parser.helpText();
+        const QString usage = QStringLiteral("Usage: ");
+        if (help.startsWith(usage) && !arguments.isEmpty())
+            help.replace(usage.size(), arguments.first().size(), QStringLiteral("tonkel-render"));
+        return show(help);
+    }
     if (parser.isSet(versionOption))
         return show(QStringLiteral("tonkel-render " TONKEL_VERSION));
     if (!parser.positionalArguments().isEmpty())
