@@ -426,6 +426,24 @@ TEST(RenderFiles, FileThatJustFitsIsWritten)
     EXPECT_EQ(filesIn(dir.path()), QStringList{"alarm.wav"});
 }
 
+// A device named as the file is written to, not replaced by a file.
+TEST(RenderFiles, DeviceIsWrittenNotReplaced)
+{
+    const ChildRun toNull = render({Passes, "1", Out, "/dev/null"});
+    EXPECT_EQ(toNull.exitCode, 0) << toNull.errorOutput.toStdString();
+    const ChildRun toFull = render({Passes, "1", Out, "/dev/full"});
+    EXPECT_EQ(toFull.exitCode, 1);
+    EXPECT_EQ(toFull.errorLines(),
+              QStringList{QStringLiteral("tonkel-render: cannot write /dev/full: No space left on device")});
+    for (const char* device : {"/dev/null", "/dev/full"}) {
+        struct stat st {};
+        ASSERT_EQ(stat(device, &st), 0);
+        EXPECT_TRUE(S_ISCHR(st.st_mode)) << device;
+    }
+    EXPECT_EQ(filesIn(QStringLiteral("/dev")).filter(QStringLiteral(".null.")), QStringList());
+    EXPECT_EQ(filesIn(QStringLiteral("/dev")).filter(QStringLiteral(".full.")), QStringList());
+}
+
 struct StreamFailure {
     const char* name;
     std::function<void()> modifier;

@@ -24,6 +24,7 @@ struct WavFileWriter::Sink {
     static constexpr sf_count_t ProbeKeeps = 4096;
 
     int fd = -1;
+    bool ownsFd = false;                // a device opened by name, closed at the end
     bool stream = false;
     bool probe = false;
     bool streaming = false;             // the header has gone out
@@ -194,20 +195,26 @@ std::unique_ptr<WavFileWriter> WavFileWriter::open(const QString& target, std::i
 bool WavFileWriter::begin(std::int32_t frameRate)
 {
     Sink& sink = *sink_;
+    const QByteArray path = QFile::encodeName(target_);
+    // A new file gets the usual permissions; one replaced keeps its own.
+    mode_t mode = 0666 & ~currentUmask();
+    struct stat existing {};
     if (target_ == QLatin1String("-")) {
         sink.fd = STDOUT_FILENO;
         sink.stream = true;
+    } else if (stat(path.constData(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+        if (S_ISDIR(existing.st_mode))
+            return fail(systemError(EISDIR));
+        // A device or a FIFO is written as it is, front to back; a file
+        // renamed over it would replace the device itself.
+        sink.fd = ::open(path.constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+        if (sink.fd < 0)
+            return fail(systemError(errno));
+        sink.stream = true;
+        sink.ownsFd = true;
     } else {
-        const QByteArray path = QFile::encodeName(target_);
-        // A new file gets the usual permissions; one replaced keeps its own.
-        mode_t mode = 0666 & ~currentUmask();
-        struct stat existing {};
-        if (stat(path.constData(), &existing) == 0) {
-            if (S_ISDIR(existing.st_mode))
-                return fail(systemError(EISDIR));
-            if (S_ISREG(existing.st_mode))
-                mode = existing.st_mode & 07777;
-        }
+        if (S_ISREG(existing.st_mode))
+            mode = existing.st_mode & 07777;
         const qsizetype slash = path.lastIndexOf('/');
         QByteArray temporary = folderOf(path) + "/." + path.mid(slash + 1) + ".XXXXXX";
         sink.fd = mkstemp(temporary.data());
@@ -298,6 +305,10 @@ bool WavFileWriter::commit()
     if (closed != 0)
         return fail(QString::fromLocal8Bit(sf_error_number(closed)));
     if (sink.stream) {
+        const int fd = sink.fd;
+        sink.fd = -1;
+        if (sink.ownsFd && ::close(fd) != 0)
+            return fail(systemError(errno));
         finished_ = true;
         return true;
     }
@@ -325,7 +336,7 @@ bool WavFileWriter::commit()
 void WavFileWriter::abandon()
 {
     closeSoundFile();
-    if (sink_->fd >= 0 && !sink_->stream)
+    if (sink_->fd >= 0 && (!sink_->stream || sink_->ownsFd))
         ::close(sink_->fd);
     sink_->fd = -1;
     if (!temporaryPath_.isEmpty())
