@@ -13,7 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <numeric>
 #include <ostream>
 #include <string>
@@ -22,6 +24,7 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace tonkel::test {
@@ -426,22 +429,43 @@ TEST(RenderFiles, FileThatJustFitsIsWritten)
     EXPECT_EQ(filesIn(dir.path()), QStringList{"alarm.wav"});
 }
 
-// A device named as the file is written to, not replaced by a file.
-TEST(RenderFiles, DeviceIsWrittenNotReplaced)
+// A device or a FIFO named as the file is written to, not replaced by a
+// file. The test makes its own, so that a fault cannot touch the system's.
+TEST(RenderFiles, FifoIsWrittenNotReplaced)
 {
-    const ChildRun toNull = render({Passes, "1", Out, "/dev/null"});
-    EXPECT_EQ(toNull.exitCode, 0) << toNull.errorOutput.toStdString();
-    const ChildRun toFull = render({Passes, "1", Out, "/dev/full"});
-    EXPECT_EQ(toFull.exitCode, 1);
-    EXPECT_EQ(toFull.errorLines(),
-              QStringList{QStringLiteral("tonkel-render: cannot write /dev/full: No space left on device")});
-    for (const char* device : {"/dev/null", "/dev/full"}) {
-        struct stat st {};
-        ASSERT_EQ(stat(device, &st), 0);
-        EXPECT_TRUE(S_ISCHR(st.st_mode)) << device;
-    }
-    EXPECT_EQ(filesIn(QStringLiteral("/dev")).filter(QStringLiteral(".null.")), QStringList());
-    EXPECT_EQ(filesIn(QStringLiteral("/dev")).filter(QStringLiteral(".full.")), QStringList());
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("alarm.wav"));
+    ASSERT_EQ(render({Passes, "2", Out, file}).exitCode, 0);
+    const QString fifo = dir.filePath(QStringLiteral("fifo"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QProcess reader;
+    reader.start(QStringLiteral("cat"), {fifo});
+    ASSERT_TRUE(reader.waitForStarted(10000));
+    const ChildRun run = render({Passes, "2", Out, fifo});
+    ASSERT_TRUE(reader.waitForFinished(30000));
+    EXPECT_EQ(run.exitCode, 0) << run.errorOutput.toStdString();
+    EXPECT_TRUE(reader.readAllStandardOutput() == contentsOf(file));
+    struct stat st {};
+    ASSERT_EQ(stat(QFile::encodeName(fifo).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(filesIn(dir.path()), (QStringList{"alarm.wav", "fifo"}));
+}
+
+TEST(RenderFiles, FullDeviceIsAnErrorAndStaysADevice)
+{
+    QTemporaryDir dir;
+    const QString full = dir.filePath(QStringLiteral("full"));
+    // The same device as /dev/full, under a name of the test's own.
+    if (mknod(QFile::encodeName(full).constData(), S_IFCHR | 0600, makedev(1, 7)) != 0)
+        GTEST_SKIP() << "cannot make a device node here: " << std::strerror(errno);
+    const ChildRun run = render({Passes, "1", Out, full});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.errorLines(),
+              QStringList{QStringLiteral("tonkel-render: cannot write %1: No space left on device").arg(full)});
+    struct stat st {};
+    ASSERT_EQ(stat(QFile::encodeName(full).constData(), &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+    EXPECT_EQ(filesIn(dir.path()), QStringList{"full"});
 }
 
 struct StreamFailure {
