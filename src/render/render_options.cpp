@@ -1,0 +1,163 @@
+#include "render/render_options.h"
+
+#include "pattern/start_checks.h"
+#include "platform/toolkit/toolkit_error.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+
+#ifndef TONKEL_VERSION
+#error "TONKEL_VERSION comes from the build"
+#endif
+
+namespace tonkel {
+namespace {
+
+const QString Prefix = QStringLiteral("tonkel-render: ");
+
+CommandLine refuse(const QStringList& lines)
+{
+    CommandLine result;
+    result.action = CommandLine::Action::Refuse;
+    result.lines = lines;
+    return result;
+}
+
+CommandLine refuse(const QString& ownMessage) { return refuse(QStringList{Prefix + ownMessage}); }
+
+CommandLine show(const QString& text)
+{
+    CommandLine result;
+    result.action = CommandLine::Action::ShowText;
+    result.lines = text.split(QLatin1Char('\n'));
+    if (!result.lines.isEmpty() && result.lines.last().isEmpty())
+        result.lines.removeLast();
+    return result;
+}
+
+const char* const Description =
+    "Renders a pager's alert tone pattern to a WAV file (16-bit mono PCM,\n"
+    "11025 Hz) or plays it through ALSA's default device, with the same\n"
+    "checks as the window's Start. The samples are the ideal pattern: each\n"
+    "slot lasts exactly 1/8 s of samples (1378 or 1379), with the window's\n"
+    "sine; the window's own stream rounds its slots to whole buffers.\n"
+    "At least one of -o and --play must be given.\n"
+    "\n"
+    "Exit status: 0 done; 1 a file or device error; 2 refused input or bad\n"
+    "options (nothing written); 130 stopped by Ctrl+C.";
+
+} // namespace
+
+CommandLine parseCommandLine(const QStringList& arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QString::fromLatin1(Description));
+    const QCommandLineOption tonesOption(
+        QStringLiteral("tones"),
+        QStringLiteral("Tone frequencies in Hz, 150 to 5490, decimal or hexadecimal after \"$\"; "
+                       "three, or two with --two-tone. Default 800,1010,1200 "
+                       "(two-tone: 800,1010)."),
+        QStringLiteral("A,B[,C]"));
+    const QCommandLineOption patternOption(
+        QStringLiteral("pattern"),
+        QStringLiteral("Eight slots of A, B, C and _ (no tone), 125 ms each. Default ABCABC__ "
+                       "(two-tone: AABBAABB)."),
+        QStringLiteral("PATTERN"));
+    const QCommandLineOption passesOption(
+        QStringLiteral("passes"),
+        QStringLiteral("Passes of one second each, 1 to 86400. Default 5."), QStringLiteral("N"));
+    const QCommandLineOption twoToneOption(
+        QStringLiteral("two-tone"),
+        QStringLiteral("The two-tone family RE429/RE329: two tones, no C in the pattern."));
+    const QCommandLineOption outputOption(
+        {QStringLiteral("o"), QStringLiteral("output")},
+        QStringLiteral("Write a WAV file; \"-\" writes it to standard output."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption playOption(
+        QStringLiteral("play"),
+        QStringLiteral("Play through ALSA's default device until the last sample has been "
+                       "played."));
+    parser.addOptions({tonesOption, patternOption, passesOption, twoToneOption, outputOption,
+                       playOption});
+    const QCommandLineOption helpOption = parser.addHelpOption();
+    const QCommandLineOption versionOption = parser.addVersionOption();
+
+    if (!parser.parse(arguments))
+        return refuse(parser.errorText() + QStringLiteral(" (see --help)"));
+    if (parser.isSet(helpOption) || parser.isSet(QStringLiteral("help-all"))) {
+        // Qt names the program by the path it was started with.
+        QString help = parser.helpText();
+        const QString usage = QStringLiteral("Usage: ");
+        if (help.startsWith(usage) && !arguments.isEmpty())
+            help.replace(usage.size(), arguments.first().size(), QStringLiteral("tonkel-render"));
+        return show(help);
+    }
+    if (parser.isSet(versionOption))
+        return show(QStringLiteral("tonkel-render " TONKEL_VERSION));
+    if (!parser.positionalArguments().isEmpty())
+        return refuse(QStringLiteral("unexpected argument \"%1\" (see --help)")
+                          .arg(parser.positionalArguments().first()));
+    for (const QCommandLineOption* option : {&tonesOption, &patternOption, &passesOption,
+                                             &outputOption}) {
+        if (parser.values(*option).size() > 1)
+            return refuse(QStringLiteral("--%1 is given more than once").arg(option->names().last()));
+    }
+
+    CommandLine result;
+    RenderRequest& request = result.request;
+    request.family = parser.isSet(twoToneOption) ? PagerFamily::TwoTone : PagerFamily::ThreeTone;
+    const bool twoTone = request.family == PagerFamily::TwoTone;
+    request.output = parser.value(outputOption);
+    request.play = parser.isSet(playOption);
+    if (parser.isSet(outputOption) && request.output.isEmpty())
+        return refuse(QStringLiteral("-o needs a file name, or \"-\" for standard output"));
+    if (!parser.isSet(outputOption) && !request.play)
+        return refuse(QStringLiteral("nothing to do: give -o FILE, --play, or both (see --help)"));
+
+    const QString tonesText = parser.isSet(tonesOption)
+                                  ? parser.value(tonesOption)
+                                  : (twoTone ? QStringLiteral("800,1010") : QStringLiteral("800,1010,1200"));
+    const QStringList tones = tonesText.split(QLatin1Char(','));
+    if (twoTone && tones.size() != 2)
+        return refuse(QStringLiteral("--tones takes two frequencies A,B with --two-tone"));
+    if (!twoTone && tones.size() != 3)
+        return refuse(QStringLiteral("--tones takes three frequencies A,B,C (two with --two-tone)"));
+
+    StartEntries entries;
+    entries.toneA = tones[0];
+    entries.toneB = tones[1];
+    if (!twoTone)
+        entries.toneC = tones[2];
+    entries.passes = parser.isSet(passesOption) ? parser.value(passesOption) : QStringLiteral("5");
+    entries.pattern = parser.isSet(patternOption)
+                          ? parser.value(patternOption)
+                          : (twoTone ? QStringLiteral("AABBAABB") : QStringLiteral("ABCABC__"));
+
+    // The window's Start check, word for word, German messages and all.
+    StartFindings findings;
+    try {
+        findings = readStartEntries(entries, request.pattern);
+    } catch (const ConvertError& error) {
+        return refuse(QStringList{error.message()});
+    }
+    const QStringList refusals = startRefusals(findings, request.pattern, request.family);
+    if (!refusals.isEmpty())
+        return refuse(refusals);
+
+    // Rules of this program's own: the window reads only the first eight
+    // characters, and a run is a pass or more, no longer than a day.
+    const qsizetype slotCount = entries.pattern.toUcs4().size();
+    if (slotCount > 8)
+        return refuse(QStringLiteral("the pattern has eight slots, \"%1\" has %2")
+                          .arg(entries.pattern)
+                          .arg(slotCount));
+    if (request.pattern.passes < 1 || request.pattern.passes > MaxPasses)
+        return refuse(QStringLiteral("--passes must be 1 to %1, not %2")
+                          .arg(MaxPasses)
+                          .arg(request.pattern.passes));
+
+    result.action = CommandLine::Action::Run;
+    return result;
+}
+
+} // namespace tonkel
