@@ -174,6 +174,9 @@ INSTANTIATE_TEST_SUITE_P(
         WavCase{"TwoToneDefaults", {TwoTone}, {800, 800, 1010, 1010, 800, 800, 1010, 1010}, 5},
         WavCase{"TwoTone", {TwoTone, Tones, "1500,600", Pattern, "A_B_BA__", Passes, "1"},
                 {1500, 0, 600, 0, 600, 1500, 0, 0}, 1},
+        // Small letters become capitals, as the window's entry makes them.
+        WavCase{"SmallLetters", {Tones, "800,1010,1200", Pattern, "abc_cba_", Passes, "1"},
+                {800, 1010, 1200, 0, 1200, 1010, 800, 0}, 1},
         WavCase{"HexadecimalAndEdgesOfTheRange",
                 {Tones, "$96,$1572, 2000", Pattern, "CBA_ABC_", Passes, "$2"},
                 {2000, 5490, 150, 0, 150, 5490, 2000, 0}, 2}),

@@ -13,6 +13,16 @@
 namespace tonkel {
 namespace {
 
+// Letters become capitals, one character for one, as the window's pattern
+// entry makes them while they are typed.
+QString inCapitals(const QString& text)
+{
+    QList<uint> characters = text.toUcs4();
+    for (uint& c : characters)
+        c = QChar::toUpper(c);
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(characters.constData()), characters.size());
+}
+
 const QString Prefix = QStringLiteral("tonkel-render: ");
 
 CommandLine refuse(const QStringList& lines)
@@ -130,7 +140,7 @@ CommandLine parseCommandLine(const QStringList& arguments)
         entries.toneC = tones[2];
     entries.passes = parser.isSet(passesOption) ? parser.value(passesOption) : QStringLiteral("5");
     entries.pattern = parser.isSet(patternOption)
-                          ? parser.value(patternOption)
+                          ? inCapitals(parser.value(patternOption))
                           : (twoTone ? QStringLiteral("AABBAABB") : QStringLiteral("ABCABC__"));
 
     // The window's Start check, word for word, German messages and all.
