@@ -312,7 +312,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {NoC, "Die Tonfrequenz B ist ungültig!"}},
         RefusalCase{"LastToneOutOfRangeNamed", {Tones, "100,1010,5491", Out, Wav},
                     {"Die Tonfrequenz C ist ungültig!"}},
-        RefusalCase{"BadSlots", {Pattern, "ABxABC_a", Out, Wav}, slotMessages({3, 8})},
+        RefusalCase{"BadSlots", {Pattern, "ABxABC_1", Out, Wav}, slotMessages({3, 8})},
         RefusalCase{"ShortPatternAndBadTone", {Tones, "800,6000,1200", Pattern, "ABC", Out, Wav},
                     slotMessages({4, 5, 6, 7, 8}) << "Die Tonfrequenz B ist ungültig!"},
         RefusalCase{"EmptyPattern", {Pattern, "", "--play"}, slotMessages({1, 2, 3, 4, 5, 6, 7, 8})},
