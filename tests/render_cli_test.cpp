@@ -1,6 +1,6 @@
 #include "soundcard/pattern_samples.h"
-#include "soundcard/sine_synth.h"
 #include "support/child_run.h"
+#include "support/ideal_pattern.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,22 +35,6 @@ const QString Render = QStringLiteral(TONKEL_RENDER_EXECUTABLE);
 ChildRun render(const QStringList& arguments, const ChildOptions& options = {})
 {
     return runChild(Render, arguments, options);
-}
-
-// The ideal pattern worked out slot by slot: slot k of the output covers
-// samples k * 1378.125 rounded down, up to the next slot's first.
-std::vector<std::int16_t> idealPattern(const std::array<std::int32_t, 8>& slotTable, int passes)
-{
-    std::vector<std::int16_t> samples(static_cast<std::size_t>(passes) * 11025);
-    for (std::int64_t k = 0; k < 8 * passes; ++k) {
-        const std::int32_t frequency = slotTable[static_cast<std::size_t>(k % 8)];
-        const std::int64_t begin = (k * 11025) / 8;
-        const std::int64_t end = ((k + 1) * 11025) / 8;
-        for (std::int64_t n = begin; n < end; ++n)
-            samples[static_cast<std::size_t>(n)] =
-                frequency == 0 ? 0 : sineSample(static_cast<std::int32_t>(n), 11025, frequency);
-    }
-    return samples;
 }
 
 struct WavContents {

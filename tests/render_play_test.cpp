@@ -1,5 +1,5 @@
-#include "soundcard/sine_synth.h"
 #include "support/event_loop.h"
+#include "support/ideal_pattern.h"
 #include "support/sound_server.h"
 
 #include <QProcess>
@@ -18,18 +18,6 @@ namespace {
 using namespace std::chrono_literals;
 
 const QString Render = QStringLiteral(TONKEL_RENDER_EXECUTABLE);
-
-std::vector<std::int16_t> idealPattern(const std::array<std::int32_t, 8>& slotTable, int passes)
-{
-    std::vector<std::int16_t> samples(static_cast<std::size_t>(passes) * 11025);
-    for (std::int64_t k = 0; k < 8 * passes; ++k) {
-        const std::int32_t frequency = slotTable[static_cast<std::size_t>(k % 8)];
-        for (std::int64_t n = (k * 11025) / 8; n < ((k + 1) * 11025) / 8; ++n)
-            samples[static_cast<std::size_t>(n)] =
-                frequency == 0 ? 0 : sineSample(static_cast<std::int32_t>(n), 11025, frequency);
-    }
-    return samples;
-}
 
 // The recording against the ideal samples: from the first sound on, each
 // recorded sample is the next ideal one, or silence a server put in (its

@@ -143,8 +143,6 @@ SF_VIRTUAL_IO SinkIo = {
 
 QString systemError(int number) { return QString::fromLocal8Bit(std::strerror(number)); }
 
-SNDFILE* soundFileOf(void* handle) { return static_cast<SNDFILE*>(handle); }
-
 SF_INFO pcm16Mono(std::int32_t frameRate)
 {
     SF_INFO info{};
@@ -284,7 +282,7 @@ bool WavFileWriter::write(const std::int16_t* samples, std::size_t count)
         return false;
     if (written_ + static_cast<std::int64_t>(count) > frames_)
         return fail(QStringLiteral("more samples than announced"));
-    const sf_count_t done = sf_write_short(soundFileOf(soundFile_), samples, static_cast<sf_count_t>(count));
+    const sf_count_t done = sf_write_short(soundFile_, samples, static_cast<sf_count_t>(count));
     written_ += done;
     if (done != static_cast<sf_count_t>(count))
         return failFromSink();
@@ -298,7 +296,7 @@ bool WavFileWriter::commit()
     if (written_ != frames_)
         return fail(QStringLiteral("%1 of %2 samples written").arg(written_).arg(frames_));
     Sink& sink = *sink_;
-    const int closed = sf_close(soundFileOf(soundFile_));
+    const int closed = sf_close(soundFile_);
     soundFile_ = nullptr;
     if (sink.errorNumber != 0 || sink.headerChanged)
         return failFromSink();
@@ -348,7 +346,7 @@ void WavFileWriter::abandon()
 void WavFileWriter::closeSoundFile()
 {
     if (soundFile_)
-        sf_close(soundFileOf(soundFile_));
+        sf_close(soundFile_);
     soundFile_ = nullptr;
 }
 
@@ -369,7 +367,7 @@ bool WavFileWriter::failFromSink()
         return fail(systemError(sink_->errorNumber));
     if (sink_->headerChanged)
         return fail(QStringLiteral("libsndfile changed the header after it was sent"));
-    return fail(QString::fromLocal8Bit(sf_strerror(soundFileOf(soundFile_))));
+    return fail(QString::fromLocal8Bit(sf_strerror(soundFile_)));
 }
 
 } // namespace tonkel

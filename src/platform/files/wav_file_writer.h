@@ -7,6 +7,9 @@
 #include <memory>
 #include <vector>
 
+// libsndfile's handle (SNDFILE), without its header.
+struct sf_private_tag;
+
 namespace tonkel {
 
 // Writes a WAV file of 16-bit mono PCM through libsndfile, safely: the
@@ -57,7 +60,7 @@ private:
     std::int64_t frames_;
     std::int64_t written_ = 0;
     std::unique_ptr<Sink> sink_;
-    void* soundFile_ = nullptr; // SNDFILE*
+    sf_private_tag* soundFile_ = nullptr;
     QString error_;
     bool finished_ = false;
 };
