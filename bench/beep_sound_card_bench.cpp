@@ -11,7 +11,7 @@
 // that fixed quantum); without any, all of pulseaudio, pipewire:256 and
 // pipewire:1024.
 
-#include "platform/beep/beep_sound_card.h"
+#include "platform/linux/beep_sound_card.h"
 #include "support/pipewire_server.h"
 #include "support/pulse_server.h"
 #include "support/tone_track.h"

@@ -10,12 +10,12 @@
 
 #include "app/main_window.h"
 #include "app/info_dialog.h"
-#include "platform/audio/alsa_wave_output.h"
-#include "platform/beep/beeper.h"
-#include "platform/ports/port_io.h"
-#include "platform/toolkit/application.h"
-#include "platform/toolkit/dialogs.h"
-#include "platform/toolkit/qt_clock.h"
+#include "platform/alsa/alsa_wave_output.h"
+#include "platform/beeper.h"
+#include "platform/port_io.h"
+#include "platform/application.h"
+#include "platform/dialogs.h"
+#include "platform/qt/qt_clock.h"
 #include "soundcard/sine_synth.h"
 
 #include <QApplication>
@@ -40,16 +40,18 @@ namespace {
 // Boxes go to the terminal: a bench must not wait for a click.
 class PrintedDialogs final : public Dialogs {
 public:
-    MessageResult messageBox(const QString& text, const QString&, MessageButtons, MessageIcon) override
+    MessageResult messageBox(const std::string& text, const std::string&, MessageButtons, MessageIcon) override
     {
-        std::fprintf(stderr, "box: %s\n", qPrintable(text));
+        std::fprintf(stderr, "box: %s\n", text.c_str());
         return MessageResult::Ok;
     }
-    void showMessage(const QString& text) override
+    void showMessage(const std::string& text) override
     {
-        std::fprintf(stderr, "message: %s\n", qPrintable(QString(text).replace(u'\r', u' ')));
+        std::string line = text;
+        std::replace(line.begin(), line.end(), '\r', ' ');
+        std::fprintf(stderr, "message: %s\n", line.c_str());
     }
-    void showError(const QString& text) override { std::fprintf(stderr, "error: %s\n", qPrintable(text)); }
+    void showError(const std::string& text) override { std::fprintf(stderr, "error: %s\n", text.c_str()); }
 };
 
 class SilentBeeper final : public Beeper {
@@ -90,7 +92,7 @@ double percentile(std::vector<double> values, double p)
 // What one fill of 256 samples costs, apart from the stream.
 double microsecondsPerFill()
 {
-    std::vector<std::uint8_t> buffer(512);
+    std::vector<std::int16_t> buffer(256);
     constexpr int Fills = 20000;
     const auto begin = std::chrono::steady_clock::now();
     for (int k = 0; k < Fills; ++k)
@@ -120,7 +122,7 @@ int main(int argc, char* argv[])
     InfoDialog infoDialog;
     auto device = std::make_unique<AlsaWaveOutput>();
     AlsaWaveOutput& audio = *device;
-    MainWindow form({application, clock, std::move(device), beeper, ports}, infoDialog);
+    MainWindow form({application, clock, std::move(device), beeper, ports, PlatformFamily::WindowsNT}, infoDialog);
 
     // Each fill with the frequency it played; a slot is a run of fills of
     // one frequency, as the pattern has no two equal neighbours.
@@ -131,10 +133,10 @@ int main(int argc, char* argv[])
     std::vector<Fill> fills;
     bool recordFills = false;
     auto fillHandler = audio.onFillBuffer;
-    audio.onFillBuffer = [&](std::uint8_t* buffer, std::int32_t& size) {
+    audio.onFillBuffer = [&](const FillCall& call, std::int16_t* samples, std::int32_t& count) {
         if (recordFills)
             fills.push_back({clock.now(), form.pattern().soundingFrequency});
-        return fillHandler(buffer, size);
+        return fillHandler(call, samples, count);
     };
 
     std::vector<Microseconds> ticks;
@@ -146,7 +148,7 @@ int main(int argc, char* argv[])
     // Launch: the stream-start timer opens the stream; then it plays silence.
     runFor(milliseconds(200));
     if (!audio.isActive()) {
-        std::fprintf(stderr, "the stream did not start: %s\n", qPrintable(audio.lastErrorText()));
+        std::fprintf(stderr, "the stream did not start: %s\n", audio.lastErrorText().c_str());
         return 1;
     }
     const std::int64_t underrunsAtStart = audio.underruns();

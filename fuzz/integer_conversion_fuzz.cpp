@@ -2,7 +2,7 @@
 #include "reference_integer.h"
 
 #include "pattern/integer_conversion.h"
-#include "platform/toolkit/toolkit_error.h"
+#include "platform/toolkit_error.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
 #include "app/main_window.h"
 #include "app/info_dialog.h"
-#include "platform/audio/alsa_wave_output.h"
-#include "platform/toolkit/application.h"
-#include "platform/toolkit/qt_clock.h"
+#include "platform/alsa/alsa_wave_output.h"
+#include "platform/application.h"
+#include "platform/qt/qt_clock.h"
 #include "soundcard/sine_synth.h"
 #include "soundcard/sound_card_player.h"
 #include "support/event_loop.h"
@@ -127,19 +127,15 @@ protected:
     void open(AlsaWaveOutput::PauseBy pauseBy = AlsaWaveOutput::PauseBy::Device)
     {
         out = std::make_unique<AlsaWaveOutput>("default", pauseBy);
-        out->bufferSize = 512;
-        out->frameRate = 11025;
-        out->onFillBuffer = [this](std::uint8_t* buffer, std::int32_t& size) {
-            const std::int32_t first = out->filledCount() * (size / 2);
-            writeSine(buffer, size / 2, first, out->frameRate, freq);
-            stream.resize(static_cast<std::size_t>(first + size / 2));
-            for (std::int32_t i = 0; i < size / 2; ++i)
-                stream[static_cast<std::size_t>(first + i)] =
-                    static_cast<std::int16_t>(buffer[2 * i] | (buffer[2 * i + 1] << 8));
+        out->onFillBuffer = [this](const FillCall& call, std::int16_t* samples, std::int32_t& count) {
+            const std::int32_t first = call.filledCount * count;
+            writeSine(samples, count, first, call.frameRate, freq);
+            stream.insert(stream.end(), samples, samples + count);
             fillTimes.push_back(std::chrono::steady_clock::now());
             return true;
         };
-        ASSERT_TRUE(out->beginPlayback()) << out->lastErrorText().toStdString();
+        out->onFailure = [this](const std::string& reason) { failures.push_back(reason); };
+        ASSERT_TRUE(out->beginPlayback({11025, 256})) << out->lastErrorText();
     }
 
     bool playUntilFilled(std::int32_t buffers)
@@ -164,6 +160,7 @@ protected:
     std::int32_t freq = 1000;
     std::vector<std::int16_t> stream;
     std::vector<std::chrono::steady_clock::time_point> fillTimes;
+    std::vector<std::string> failures; // what onFailure was told
 };
 
 class AlsaPlayback : public AlsaStream, public ::testing::WithParamInterface<ServerKind> {
@@ -260,7 +257,8 @@ TEST_P(AlsaPlayback, ServerThatVanishesEndsTheStreamAndTheLoopGoesOn)
     ASSERT_TRUE(playUntilFilled(20));
     server->stop();
     ASSERT_TRUE(runUntil([&] { return !out->isActive(); }, 5000)) << "the stream did not notice";
-    EXPECT_FALSE(out->lastErrorText().isEmpty());
+    EXPECT_FALSE(out->lastErrorText().empty());
+    EXPECT_EQ(failures, std::vector<std::string>{out->lastErrorText()}) << "the owner is told once";
     const std::int32_t filled = out->filledCount();
     bool ticked = false;
     QTimer::singleShot(50ms, [&] { ticked = true; });
@@ -291,8 +289,10 @@ TEST_P(AlsaSoundCardPlayer, ItsStreamIsRecordedSampleForSample)
     TonePattern pattern;
     AlsaWaveOutput out;
     SoundCardPlayer player(pattern, out, clock, dialogs);
-    out.onFillBuffer = [&](std::uint8_t* buffer, std::int32_t& size) { return player.fillBuffer(buffer, size); };
-    player.streamStartTimer().setOnTimer([&] { player.startStream(QStringLiteral("0")); });
+    out.onFillBuffer = [&](const FillCall& call, std::int16_t* samples, std::int32_t& count) {
+        return player.fillBuffer(call, samples, count);
+    };
+    player.streamStartTimer().setOnTimer([&] { player.startStream("0"); });
 
     ASSERT_TRUE(runUntil([&] { return out.filledCount() >= 12; }));
     EXPECT_TRUE(dialogs.shown.empty());
@@ -326,17 +326,18 @@ TEST_P(AlsaSoundCardPlayer, ItsStreamIsRecordedSampleForSample)
 INSTANTIATE_TEST_SUITE_P(Alsa, AlsaSoundCardPlayer, ::testing::Values(ServerKind::PulseAudio, ServerKind::PipeWire),
                          ServerKindName());
 
-const QString NoSuchPcm = QStringLiteral("tonkel_no_such_pcm");
+const std::string NoSuchPcm = "tonkel_no_such_pcm";
 
 TEST(AlsaNoDevice, BeginPlaybackAnswersFalseWithAlsasReason)
 {
-    AlsaWaveOutput out(NoSuchPcm.toStdString());
-    out.bufferSize = 512;
-    out.frameRate = 11025;
+    AlsaWaveOutput out(NoSuchPcm);
     int fills = 0;
-    out.onFillBuffer = [&](std::uint8_t*, std::int32_t&) { return ++fills, true; };
-    EXPECT_FALSE(out.beginPlayback());
-    EXPECT_EQ(out.lastErrorText(), QString::fromLocal8Bit(snd_strerror(-ENOENT)));
+    out.onFillBuffer = [&](const FillCall&, std::int16_t*, std::int32_t&) { return ++fills, true; };
+    bool told = false;
+    out.onFailure = [&](const std::string&) { told = true; };
+    EXPECT_FALSE(out.beginPlayback({11025, 256}));
+    EXPECT_EQ(out.lastErrorText(), snd_strerror(-ENOENT));
+    EXPECT_FALSE(told) << "a failed start is told by its answer alone";
     EXPECT_FALSE(out.isActive());
     EXPECT_EQ(fills, 0);
     out.setPaused(true);
@@ -345,13 +346,12 @@ TEST(AlsaNoDevice, BeginPlaybackAnswersFalseWithAlsasReason)
 
 TEST(AlsaNoDevice, TheProgramSaysSoOnceAndGoesOn)
 {
-    WindowFixture window(std::make_unique<AlsaWaveOutput>(NoSuchPcm.toStdString()));
+    WindowFixture window(std::make_unique<AlsaWaveOutput>(NoSuchPcm));
 
     window.clock.advance(10ms);
     ASSERT_EQ(window.dialogs.shown.size(), 1u);
     EXPECT_EQ(window.dialogs.shown[0].kind, RecordingDialogs::Kind::Message);
-    EXPECT_EQ(window.dialogs.shown[0].text, QStringLiteral("Audio Out failed because: \r") +
-                                         QString::fromLocal8Bit(snd_strerror(-ENOENT)));
+    EXPECT_EQ(window.dialogs.shown[0].text, std::string("Audio Out failed because: \r") + snd_strerror(-ENOENT));
     window.form->startButton->click();
     window.clock.advance(6s);
     EXPECT_EQ(window.dialogs.shown.size(), 1u);

@@ -1,8 +1,8 @@
 #include "app/main_window.h"
 #include "app/info_dialog.h"
-#include "platform/audio/alsa_wave_output.h"
-#include "platform/toolkit/application.h"
-#include "platform/toolkit/qt_clock.h"
+#include "platform/alsa/alsa_wave_output.h"
+#include "platform/application.h"
+#include "platform/qt/qt_clock.h"
 #include "soundcard/sine_synth.h"
 #include "support/event_loop.h"
 #include "support/window_fixture.h"
@@ -169,12 +169,11 @@ protected:
             doubles.services(clock, std::make_unique<AlsaWaveOutput>()), doubles.info);
         audio = static_cast<AlsaWaveOutput*>(&form->waveOutput());
         auto fill = audio->onFillBuffer;
-        audio->onFillBuffer = [this, fill](std::uint8_t* buffer, std::int32_t& size) {
-            const auto first = static_cast<std::size_t>(audio->filledCount()) * BufferFrames;
-            const bool answer = fill(buffer, size);
+        audio->onFillBuffer = [this, fill](const FillCall& call, std::int16_t* samples, std::int32_t& count) {
+            const auto first = static_cast<std::size_t>(call.filledCount) * BufferFrames;
+            const bool answer = fill(call, samples, count);
             stream.resize(first + BufferFrames);
-            for (std::size_t i = 0; i < BufferFrames; ++i)
-                stream[first + i] = static_cast<std::int16_t>(buffer[2 * i] | (buffer[2 * i + 1] << 8));
+            std::copy(samples, samples + BufferFrames, stream.begin() + static_cast<std::ptrdiff_t>(first));
             filledFreq.push_back(form->pattern().soundingFrequency);
             return answer;
         };

@@ -1,6 +1,6 @@
-#include "platform/beep/linux_beeper.h"
-#include "platform/beep/pc_speaker_event_device.h"
-#include "platform/beep/speaker_tone_probe.h"
+#include "platform/linux/linux_beeper.h"
+#include "platform/linux/pc_speaker_event_device.h"
+#include "platform/linux/speaker_tone_probe.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "platform/beep/beep_sound_card.h"
-#include "platform/beep/linux_beeper.h"
+#include "platform/linux/beep_sound_card.h"
+#include "platform/linux/linux_beeper.h"
 #include "support/pipewire_server.h"
 #include "support/pulse_server.h"
 #include "support/sound_server.h"

@@ -1,8 +1,8 @@
 #include "app/main_window.h"
 #include "app/info_dialog.h"
-#include "platform/audio/alsa_wave_output.h"
-#include "platform/toolkit/application.h"
-#include "platform/toolkit/qt_clock.h"
+#include "platform/alsa/alsa_wave_output.h"
+#include "platform/application.h"
+#include "platform/qt/qt_clock.h"
 #include "support/event_loop.h"
 #include "support/window_fixture.h"
 #include "support/sound_server.h"
@@ -116,8 +116,9 @@ TEST(NoSoundDeviceTest, OneMessageThenStartsRunSilentlyAndEnd)
     RunningProgram program;
     ASSERT_TRUE(runUntil([&] { return !program.doubles.dialogs.shown.empty(); }));
     ASSERT_EQ(program.doubles.dialogs.shown.size(), 1u);
-    EXPECT_TRUE(program.doubles.dialogs.shown[0].text.startsWith("Audio Out failed because: \r"));
-    EXPECT_GT(program.doubles.dialogs.shown[0].text.size(), QStringLiteral("Audio Out failed because: \r").size());
+    const std::string prefix = "Audio Out failed because: \r";
+    EXPECT_TRUE(program.doubles.dialogs.shown[0].text.starts_with(prefix));
+    EXPECT_GT(program.doubles.dialogs.shown[0].text.size(), prefix.size());
 
     EXPECT_TRUE(program.playToTheEnd(1));
     EXPECT_TRUE(program.playToTheEnd(2));

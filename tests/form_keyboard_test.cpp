@@ -1,4 +1,4 @@
-#include "platform/toolkit/form_keyboard.h"
+#include "platform/qt_widgets/form_keyboard.h"
 #include "support/event_loop.h"
 
 #include <QApplication>

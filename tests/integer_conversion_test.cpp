@@ -1,11 +1,12 @@
 #include "pattern/integer_conversion.h"
-#include "platform/toolkit/toolkit_error.h"
+#include "platform/toolkit_error.h"
 
 #include <gtest/gtest.h>
 
 #include <iomanip>
 #include <optional>
 #include <ostream>
+#include <string>
 #include <string_view>
 
 namespace tonkel {
@@ -14,7 +15,7 @@ namespace {
 using namespace std::string_view_literals;
 
 struct Conversion {
-    std::u16string_view text;
+    std::string_view text; // UTF-8
     std::optional<std::int32_t> value; // none: the text raises the error
 };
 
@@ -23,11 +24,12 @@ void PrintTo(const Conversion& c, std::ostream* os)
     // Printable ASCII as it is, everything else escaped, so that test names
     // stay plain.
     *os << '"';
-    for (const char16_t u : c.text) {
+    for (const char c : c.text) {
+        const auto u = static_cast<unsigned char>(c);
         if (u >= 0x21 && u < 0x7F && u != '"' && u != '\\')
-            *os << static_cast<char>(u);
+            *os << c;
         else
-            *os << "\\u" << std::hex << std::setw(4) << std::setfill('0') << static_cast<int>(u) << std::dec;
+            *os << "\\x" << std::hex << std::setw(2) << std::setfill('0') << static_cast<int>(u) << std::dec;
     }
     *os << '"';
 }
@@ -36,53 +38,53 @@ class IntegerConversionTest : public ::testing::TestWithParam<Conversion> {};
 
 TEST_P(IntegerConversionTest, ConvertsExactlyTheTextsThatAreNumbers)
 {
-    const QString text = QString::fromUtf16(GetParam().text.data(), GetParam().text.size());
+    const std::string text(GetParam().text);
     if (GetParam().value) {
-        EXPECT_EQ(parseInteger(text), *GetParam().value) << text.toStdString();
+        EXPECT_EQ(parseInteger(text), *GetParam().value) << text;
         return;
     }
     try {
         parseInteger(text);
-        FAIL() << "converted: " << text.toStdString();
+        FAIL() << "converted: " << text;
     } catch (const ConvertError& error) {
-        EXPECT_EQ(error.message(), QStringLiteral("'%1' ist kein gültiger Integerwert.").arg(text));
+        EXPECT_EQ(error.message(), "'" + text + "' ist kein gültiger Integerwert.");
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, IntegerConversionTest,
     ::testing::Values(
-        Conversion{u"800", 800}, Conversion{u" 800", 800}, Conversion{u"   800", 800},
-        Conversion{u"+800", 800}, Conversion{u"-800", -800}, Conversion{u"0", 0},
-        Conversion{u"-0", 0}, Conversion{u"007", 7}, Conversion{u"$320", 800},
-        Conversion{u"$ff", 255}, Conversion{u"$FF", 255}, Conversion{u"$7FFFFFFF", 2147483647},
-        Conversion{u"$80000000", -2147483647 - 1}, Conversion{u"$FFFFFFFF", -1},
-        Conversion{u"$000000000001", 1}, Conversion{u"2147483647", 2147483647},
-        Conversion{u"-2147483648", -2147483647 - 1},
-        Conversion{u"00000000002147483647", 2147483647},
+        Conversion{"800", 800}, Conversion{" 800", 800}, Conversion{"   800", 800},
+        Conversion{"+800", 800}, Conversion{"-800", -800}, Conversion{"0", 0},
+        Conversion{"-0", 0}, Conversion{"007", 7}, Conversion{"$320", 800},
+        Conversion{"$ff", 255}, Conversion{"$FF", 255}, Conversion{"$7FFFFFFF", 2147483647},
+        Conversion{"$80000000", -2147483647 - 1}, Conversion{"$FFFFFFFF", -1},
+        Conversion{"$000000000001", 1}, Conversion{"2147483647", 2147483647},
+        Conversion{"-2147483648", -2147483647 - 1},
+        Conversion{"00000000002147483647", 2147483647},
         // Texts that are not numbers by these rules.
-        Conversion{u"", std::nullopt}, Conversion{u"   ", std::nullopt},
-        Conversion{u"800 ", std::nullopt}, Conversion{u"8OO", std::nullopt},
-        Conversion{u"abc", std::nullopt}, Conversion{u"+", std::nullopt},
-        Conversion{u"-", std::nullopt}, Conversion{u"$", std::nullopt},
-        Conversion{u"+-1", std::nullopt}, Conversion{u"- 1", std::nullopt},
-        Conversion{u"-$10", std::nullopt}, Conversion{u"$-10", std::nullopt},
-        Conversion{u"0x10", std::nullopt}, Conversion{u"$100000000", std::nullopt},
-        Conversion{u"2147483648", std::nullopt}, Conversion{u"-2147483649", std::nullopt},
-        Conversion{u"99999999999999999999999", std::nullopt}, Conversion{u"\t800", std::nullopt},
-        Conversion{u"800\n", std::nullopt}, Conversion{u"1e3", std::nullopt},
-        Conversion{u"8.0", std::nullopt}, Conversion{u"\u0668\u0660\u0660", std::nullopt},
-        Conversion{u"\uff18\uff10\uff10", std::nullopt}, Conversion{u"\u00a0800", std::nullopt},
-        Conversion{u"800\u0000"sv, std::nullopt}, Conversion{u"\U0001F600", std::nullopt}));
+        Conversion{"", std::nullopt}, Conversion{"   ", std::nullopt},
+        Conversion{"800 ", std::nullopt}, Conversion{"8OO", std::nullopt},
+        Conversion{"abc", std::nullopt}, Conversion{"+", std::nullopt},
+        Conversion{"-", std::nullopt}, Conversion{"$", std::nullopt},
+        Conversion{"+-1", std::nullopt}, Conversion{"- 1", std::nullopt},
+        Conversion{"-$10", std::nullopt}, Conversion{"$-10", std::nullopt},
+        Conversion{"0x10", std::nullopt}, Conversion{"$100000000", std::nullopt},
+        Conversion{"2147483648", std::nullopt}, Conversion{"-2147483649", std::nullopt},
+        Conversion{"99999999999999999999999", std::nullopt}, Conversion{"\t800", std::nullopt},
+        Conversion{"800\n", std::nullopt}, Conversion{"1e3", std::nullopt},
+        Conversion{"8.0", std::nullopt}, Conversion{"\u0668\u0660\u0660", std::nullopt},
+        Conversion{"\uff18\uff10\uff10", std::nullopt}, Conversion{"\u00a0800", std::nullopt},
+        Conversion{"800\u0000"sv, std::nullopt}, Conversion{"\U0001F600", std::nullopt}));
 
 TEST(IntegerConversionTest, AVeryLongTextIsRefusedWithTheWholeTextInTheMessage)
 {
-    const QString text = QString(100000, QLatin1Char('9'));
+    const std::string text(100000, '9');
     try {
         parseInteger(text);
         FAIL();
     } catch (const ConvertError& error) {
-        EXPECT_TRUE(error.message().contains(text));
+        EXPECT_NE(error.message().find(text), std::string::npos);
     }
 }
 
@@ -96,7 +98,7 @@ TEST(LenientIntegerConversionTest, GivesTheLeadingDigitsWhereStrictConversionFai
         {"abc", 0}, {"", 0}, {"12 ", 12}, {"99999999999", 999999999},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(parseIntegerLeniently(QString::fromLatin1(c.text)), c.value) << c.text;
+        EXPECT_EQ(parseIntegerLeniently(c.text), c.value) << c.text;
 }
 
 } // namespace

@@ -274,7 +274,7 @@ TEST_F(MainWindowTest, EnterInAnEntryDoesNotPressStart)
     }
     EXPECT_FALSE(form.soundCardPlayer().slotTimer().isEnabled());
     EXPECT_EQ(form.pattern().passes, 0);
-    EXPECT_TRUE(form.pattern().text.isEmpty());
+    EXPECT_TRUE(form.pattern().text.empty());
 }
 
 struct ButtonKey {

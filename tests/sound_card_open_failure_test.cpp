@@ -1,6 +1,6 @@
 #include "app/main_window.h"
 #include "app/info_dialog.h"
-#include "platform/audio/alsa_wave_output.h"
+#include "platform/alsa/alsa_wave_output.h"
 #include "support/window_fixture.h"
 #include "support/stderr_capture.h"
 
@@ -79,7 +79,7 @@ TEST_P(SoundCardOpenFailureTest, OneBoxWithTheReasonAndNothingPrinted)
 
     ASSERT_EQ(window.dialogs.shown.size(), 1u);
     EXPECT_EQ(window.dialogs.shown[0].text,
-              "Audio Out failed because: \r" + QString::fromLocal8Bit(std::strerror(GetParam().error)));
+              "Audio Out failed because: \r" + std::string(std::strerror(GetParam().error)));
     EXPECT_EQ(printed.toStdString(), "");
     // The library speaks again once the stream has been tried.
     EXPECT_EQ(snd_lib_error, handlerBefore);

@@ -361,11 +361,11 @@ INSTANTIATE_TEST_SUITE_P(SoundCard, BufferLimitTest,
 TEST(SoundCardFailure, AFailedStreamIsReportedOnceAndStartsStillRunTheSequencer)
 {
     WindowFixture f;
-    f.audio->failOpen(QStringLiteral("Gerät belegt"));
+    f.audio->failOpen("Gerät belegt");
     f.advanceMs(10);
     ASSERT_EQ(f.dialogs.shown.size(), 1u);
     EXPECT_EQ(f.dialogs.shown[0].kind, RecordingDialogs::Kind::Message);
-    EXPECT_EQ(f.dialogs.shown[0].text, QStringLiteral("Audio Out failed because: \rGerät belegt"));
+    EXPECT_EQ(f.dialogs.shown[0].text, "Audio Out failed because: \rGerät belegt");
     EXPECT_FALSE(f.form->soundCardPlayer().streamStartTimer().isEnabled());
 
     f.form->patternEntry->setText(QStringLiteral("ABCABCAB"));
@@ -389,7 +389,7 @@ TEST(SoundCardFailure, ADeviceThatVanishesEndsTheStreamAndTheProgramGoesOn)
     f.form->patternEntry->setText(QStringLiteral("ABCABCAB"));
     f.pressStart();
     f.advanceMs(300);
-    f.audio->disappear(QStringLiteral("Gerät entfernt"));
+    f.audio->disappear("Gerät entfernt");
     const std::size_t heard = f.audio->heard().size();
     const std::int32_t filled = f.form->waveOutput().filledCount();
     f.advanceMs(6000);

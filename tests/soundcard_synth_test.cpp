@@ -67,12 +67,12 @@ TEST(SoundCardSynth, FrequencyZeroFillsWholeBuffersWithZeros)
 {
     WindowFixture f;
     f.advanceMs(10);
-    std::vector<std::uint8_t> buffer(512, 0xAB);
-    std::int32_t size = 512;
+    std::vector<std::int16_t> buffer(256, 0x5AB);
+    std::int32_t count = 256;
     f.form->pattern().soundingFrequency = 0;
-    EXPECT_TRUE(f.form->soundCardPlayer().fillBuffer(buffer.data(), size));
-    EXPECT_EQ(size, 512);
-    EXPECT_EQ(buffer, std::vector<std::uint8_t>(512, 0));
+    EXPECT_TRUE(f.form->soundCardPlayer().fillBuffer({11025, 7, 3}, buffer.data(), count));
+    EXPECT_EQ(count, 256);
+    EXPECT_EQ(buffer, std::vector<std::int16_t>(256, 0));
 }
 
 // After 2^31 samples the index passes from 2147483647 to -2147483648 and
@@ -83,21 +83,17 @@ TEST(SoundCardSynth, SampleIndexWrapsAt2To31WithoutFault)
     f.advanceMs(10);
     f.form->pattern().soundingFrequency = 1000;
     constexpr std::int32_t lastBeforeWrap = (1 << 23) - 1; // buffer 2^23 starts at 2^31
-    f.audio->skipAhead(lastBeforeWrap - f.form->waveOutput().filledCount());
-    ASSERT_EQ(f.form->waveOutput().filledCount(), lastBeforeWrap);
 
-    auto fill = [&] {
-        std::vector<std::uint8_t> bytes(512);
-        std::int32_t size = 512;
-        EXPECT_TRUE(f.form->soundCardPlayer().fillBuffer(bytes.data(), size));
+    // The stream tells each fill which buffer it is, so the far end of the
+    // count is one call away.
+    auto fill = [&](std::int32_t filledCount) {
         std::vector<std::int16_t> samples(256);
-        for (std::size_t i = 0; i < 256; ++i)
-            samples[i] = static_cast<std::int16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+        std::int32_t count = 256;
+        EXPECT_TRUE(f.form->soundCardPlayer().fillBuffer({11025, filledCount, 3}, samples.data(), count));
         return samples;
     };
-    const auto before = fill(); // n = 2147483392 .. 2147483647
-    f.audio->skipAhead(1);
-    const auto after = fill(); // n = -2147483648 .. -2147483393
+    const auto before = fill(lastBeforeWrap);     // n = 2147483392 .. 2147483647
+    const auto after = fill(lastBeforeWrap + 1);  // n = -2147483648 .. -2147483393
 
     // sin is odd and rounding to nearest is symmetric, so sample -m is the
     // negative of sample m: after[i] (n = -2^31 + i) mirrors n = 2^31 - i.

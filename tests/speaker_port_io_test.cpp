@@ -1,4 +1,4 @@
-#include "platform/ports/x86_port_io.h"
+#include "platform/linux/x86_port_io.h"
 
 #include <gtest/gtest.h>
 

@@ -110,7 +110,7 @@ TEST_P(RunTableTest, MergeBuildsTheTableOverWhateverWasThere)
 TEST_P(RunTableTest, StartOnTheSpeakerBeepsTheTableOncePerPass)
 {
     const RunCase& c = GetParam();
-    WindowFixture f(PlatformFamilyNT);
+    WindowFixture f(PlatformFamily::WindowsNT);
     test::startOnSpeaker(f, {c.pattern, QString::number(c.a), QString::number(c.b),
                              QString::number(c.c), QStringLiteral("2")});
     ASSERT_TRUE(f.dialogs.shown.empty());
@@ -140,7 +140,7 @@ class BeepLoopCountTest : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(BeepLoopCountTest, NoPassForACountOfZeroOrBelow)
 {
-    WindowFixture f(PlatformFamilyNT);
+    WindowFixture f(PlatformFamily::WindowsNT);
     test::startOnSpeaker(f, {QStringLiteral("ABCABC__"), QStringLiteral("800"),
                              QStringLiteral("1010"), QStringLiteral("1200"), GetParam()});
     ASSERT_TRUE(f.dialogs.shown.empty());
@@ -160,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(Counts, BeepLoopCountTest,
 
 TEST(BeepLoop, ALargeCountGoesOnPassAfterPass)
 {
-    WindowFixture f(PlatformFamilyNT);
+    WindowFixture f(PlatformFamily::WindowsNT);
     test::startOnSpeaker(f, {QStringLiteral("AABBAABB"), QStringLiteral("800"),
                              QStringLiteral("1010"), QStringLiteral("1200"), QStringLiteral("7")});
     f.advanceMs(125);
@@ -171,7 +171,7 @@ TEST(BeepLoop, ALargeCountGoesOnPassAfterPass)
 }
 
 struct FamilyCase {
-    int family;
+    PlatformFamily family;
     bool beeps;
     bool timerChip;
 };
@@ -196,15 +196,15 @@ TEST_P(BeepStartFamilyTest, OnlyTheNtFamilyBeepsAndOnlyThe9xFamilyHandsOver)
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, BeepStartFamilyTest,
-                         ::testing::Values(FamilyCase{PlatformFamilyNT, true, false},
-                                           FamilyCase{PlatformFamily9x, false, true},
-                                           FamilyCase{0, false, false},
-                                           FamilyCase{3, false, false}),
-                         [](const auto& info) { return "Family" + std::to_string(info.param.family); });
+                         ::testing::Values(FamilyCase{PlatformFamily::WindowsNT, true, false},
+                                           FamilyCase{PlatformFamily::Windows9x, false, true},
+                                           FamilyCase{PlatformFamily{0}, false, false},
+                                           FamilyCase{PlatformFamily{3}, false, false}),
+                         [](const auto& info) { return "Family" + std::to_string(static_cast<int>(info.param.family)); });
 
 TEST(BeepStartTimer, RefusedStartNeverReachesTheSpeaker)
 {
-    WindowFixture f(PlatformFamilyNT);
+    WindowFixture f(PlatformFamily::WindowsNT);
     test::startOnSpeaker(f, {QStringLiteral("ABX"), QStringLiteral("800")});
     ASSERT_FALSE(f.dialogs.shown.empty());
     f.advanceMs(1000);

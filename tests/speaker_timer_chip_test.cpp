@@ -78,7 +78,7 @@ class SpeakerToneTest : public ::testing::TestWithParam<ToneCase> {};
 TEST_P(SpeakerToneTest, ProgramsChannel2InOrder)
 {
     const ToneCase& c = GetParam();
-    WindowFixture f(PlatformFamily9x);
+    WindowFixture f(PlatformFamily::Windows9x);
     f.ports.port61 = c.port61Before;
 
     f.form->timerChipPlayer().speakerTone(c.frequency);
@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SpeakerOff, ClearsGateAndDataOnlyAndSilencesTheChip)
 {
-    WindowFixture f(PlatformFamily9x);
+    WindowFixture f(PlatformFamily::Windows9x);
     f.ports.port61 = 0x30;
     f.form->timerChipPlayer().speakerTone(1010);
     SpeakerChipModel chip;
@@ -188,7 +188,7 @@ class TimerChipSequenceTest : public ::testing::TestWithParam<SequenceCase> {};
 TEST_P(TimerChipSequenceTest, EachTickMakesExactlyItsPortAccesses)
 {
     const SequenceCase& c = GetParam();
-    WindowFixture f(PlatformFamily9x);
+    WindowFixture f(PlatformFamily::Windows9x);
     test::startOnSpeaker(f, c.entries);
     ASSERT_TRUE(f.dialogs.shown.empty());
 
@@ -222,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P(Patterns, TimerChipSequenceTest, ::testing::ValuesIn(se
 
 TEST(TimerChipSequence, NegativeCountNeverStops)
 {
-    WindowFixture f(PlatformFamily9x);
+    WindowFixture f(PlatformFamily::Windows9x);
     test::startOnSpeaker(f, {"ABCABC__", "800", "1010", "1200", "-1"});
     f.advanceMs(250 + 125 * 15);
     const std::size_t secondPassEnd = f.ports.accesses.size();
@@ -245,7 +245,7 @@ TEST(TimerChipSequence, NegativeCountNeverStops)
 
 TEST(TimerChipSequence, StartDuringPlaybackGoesOnFromSlotOneOnTheRunningPeriod)
 {
-    WindowFixture f(PlatformFamily9x);
+    WindowFixture f(PlatformFamily::Windows9x);
     test::startOnSpeaker(f, {"ABCABC__", "800", "1010", "1200", "2"});
     f.advanceMs(250 + 2 * 125 + 50); // ticks for slots 1 to 3 have run
     ASSERT_EQ(f.form->pattern().slotInPass, 3);
@@ -266,7 +266,7 @@ TEST(TimerChipSequence, StartDuringPlaybackGoesOnFromSlotOneOnTheRunningPeriod)
 
 TEST(TimerChipSequence, RefusedStartDuringPlaybackSilencesAZeroDivisorInsteadOfDividing)
 {
-    WindowFixture f(PlatformFamily9x);
+    WindowFixture f(PlatformFamily::Windows9x);
     test::startOnSpeaker(f, {"ABCABC__", "800", "1010", "1200", "2"});
     f.advanceMs(250 + 125 + 50); // slots 1 and 2 have sounded
     const std::size_t before = f.ports.accesses.size();
@@ -284,7 +284,7 @@ TEST(TimerChipSequence, RefusedStartDuringPlaybackSilencesAZeroDivisorInsteadOfD
 }
 
 struct ExitCase {
-    int family;
+    PlatformFamily family;
     bool switchesOff;
 };
 
@@ -330,9 +330,9 @@ TEST_P(SpeakerExitTest, SpeakerOffButtonSwitchesTheSpeakerOffOnEveryFamily)
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, SpeakerExitTest,
-                         ::testing::Values(ExitCase{PlatformFamily9x, true},
-                                           ExitCase{PlatformFamilyNT, false}),
-                         [](const auto& info) { return "Family" + std::to_string(info.param.family); });
+                         ::testing::Values(ExitCase{PlatformFamily::Windows9x, true},
+                                           ExitCase{PlatformFamily::WindowsNT, false}),
+                         [](const auto& info) { return "Family" + std::to_string(static_cast<int>(info.param.family)); });
 
 } // namespace
 } // namespace tonkel

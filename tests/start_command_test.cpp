@@ -12,10 +12,16 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const QString& Refusal = RefusalOfC;
-const QString& ToneA = ToneMessages[0];
-const QString& ToneB = ToneMessages[1];
-const QString& ToneC = ToneMessages[2];
+const std::string& Refusal = RefusalOfC;
+const std::string& ToneA = ToneMessages[0];
+const std::string& ToneB = ToneMessages[1];
+const std::string& ToneC = ToneMessages[2];
+
+// What the default error display says of an entry's text.
+std::string notANumber(const QString& text)
+{
+    return "'" + text.toStdString() + "' ist kein gültiger Integerwert.";
+}
 
 std::array<std::int32_t, 8> slotFreqs(const MainWindow& form)
 {
@@ -52,7 +58,7 @@ TEST_F(StartTest, DefaultEntriesWithSoundCardFillTheModelAndArmTheSequencer)
     f.pressStart();
     EXPECT_EQ(slotFreqs(*f.form), (std::array<std::int32_t, 8>{800, 1010, 1200, 800, 1010, 1200, 0, 0}));
     EXPECT_EQ(f.form->pattern().passes, 5);
-    EXPECT_EQ(f.form->pattern().text, QStringLiteral("ABCABC__"));
+    EXPECT_EQ(f.form->pattern().text, "ABCABC__");
     EXPECT_TRUE(f.dialogs.shown.empty());
     EXPECT_FALSE(f.form->waveOutput().isPaused());
     EXPECT_TRUE(f.form->soundCardPlayer().slotTimer().isEnabled());
@@ -82,7 +88,7 @@ struct MessageCase {
     const char* name;
     bool twoTone;
     std::optional<QString> a, b, c, duration, pattern;
-    QStringList messages;
+    std::vector<std::string> messages;
 };
 
 class StartMessagesTest : public StartTest, public ::testing::WithParamInterface<MessageCase> {};
@@ -111,7 +117,7 @@ TEST_P(StartMessagesTest, ShowsTheMessagesOfTheFailedChecksInOrder)
     EXPECT_EQ(stoppedBeforeBox, c.messages.size());
     for (const auto& box : f.dialogs.shown) {
         EXPECT_EQ(box.kind, RecordingDialogs::Kind::MessageBox);
-        EXPECT_EQ(box.title, QStringLiteral("Hinweis"));
+        EXPECT_EQ(box.title, "Hinweis");
         EXPECT_EQ(box.buttons, MessageButtons::Ok);
         EXPECT_EQ(box.icon, MessageIcon::None);
     }
@@ -159,7 +165,7 @@ TEST_F(StartTest, TheFrequencyMessageNamesTheLastToneOutOfRange)
 {
     const struct {
         bool aOut, bOut, cOut;
-        QString message;
+        std::string message;
     } table[] = {
         {false, false, false, {}}, {true, false, false, ToneA}, {false, true, false, ToneB},
         {true, true, false, ToneB}, {false, false, true, ToneC}, {true, false, true, ToneC},
@@ -170,7 +176,8 @@ TEST_F(StartTest, TheFrequencyMessageNamesTheLastToneOutOfRange)
         enter(row.aOut ? "100" : "800", row.bOut ? "9000" : "1010", row.cOut ? "0" : "1200", none,
               none);
         f.pressStart();
-        const QStringList expected = row.message.isEmpty() ? QStringList{} : QStringList{row.message};
+        const std::vector<std::string> expected =
+            row.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{row.message};
         EXPECT_EQ(f.dialogs.texts(), expected) << row.aOut << row.bOut << row.cOut;
     }
 }
@@ -214,8 +221,8 @@ protected:
         ASSERT_EQ(f.dialogs.shown.size(), 1u);
         const auto& box = f.dialogs.shown.front();
         EXPECT_EQ(box.kind, RecordingDialogs::Kind::Error);
-        EXPECT_EQ(box.text, QStringLiteral("'%1' ist kein gültiger Integerwert.").arg(text));
-        EXPECT_EQ(box.title, applicationTitle());
+        EXPECT_EQ(box.text, notANumber(text));
+        EXPECT_EQ(box.title, f.dialogs.applicationTitle);
         EXPECT_EQ(box.icon, MessageIcon::Error);
         EXPECT_EQ(box.buttons, MessageButtons::Ok);
     }
@@ -244,7 +251,7 @@ TEST_F(ConversionErrorTest, InTheDurationKeepsThePreviousCountAndPattern)
     expectResetSlots();
     EXPECT_EQ(f.form->pattern().passes, 7);
     EXPECT_EQ(f.form->pattern().passesCounted, 3);
-    EXPECT_EQ(f.form->pattern().text, QStringLiteral("ABAB____"));
+    EXPECT_EQ(f.form->pattern().text, "ABAB____");
 }
 
 TEST_F(ConversionErrorTest, InAToneStoresCountAndPatternFirst)
@@ -263,7 +270,7 @@ TEST_F(ConversionErrorTest, InAToneStoresCountAndPatternFirst)
         expectResetSlots();
         EXPECT_EQ(f.form->pattern().passes, 9);
         EXPECT_EQ(f.form->pattern().passesCounted, 0);
-        EXPECT_EQ(f.form->pattern().text, QStringLiteral("AAAAAAAA"));
+        EXPECT_EQ(f.form->pattern().text, "AAAAAAAA");
     }
 }
 
@@ -289,7 +296,7 @@ TEST_F(StartTest, NoTimerLeftShowsTheErrorAndMakesNoChecks)
     f.pressStart();
     ASSERT_EQ(f.dialogs.shown.size(), 1u);
     EXPECT_EQ(f.dialogs.shown[0].kind, RecordingDialogs::Kind::Error);
-    EXPECT_EQ(f.dialogs.shown[0].text, QStringLiteral("Nicht genügend Timer verfügbar"));
+    EXPECT_EQ(f.dialogs.shown[0].text, "Nicht genügend Timer verfügbar");
     EXPECT_FALSE(f.form->soundCardPlayer().slotTimer().isEnabled());
 }
 
@@ -313,13 +320,12 @@ TEST_F(StartTest, AnyTextInAnyEntryEndsInMessagesOrTheConversionError)
             if (entry != f.form->patternEntry) {
                 ASSERT_EQ(f.dialogs.shown.size(), 1u) << entry->objectName().toStdString();
                 EXPECT_EQ(f.dialogs.shown[0].kind, RecordingDialogs::Kind::Error);
-                EXPECT_EQ(f.dialogs.shown[0].text,
-                          QStringLiteral("'%1' ist kein gültiger Integerwert.").arg(text));
+                EXPECT_EQ(f.dialogs.shown[0].text, notANumber(text));
             } else {
                 for (const auto& box : f.dialogs.shown)
                     EXPECT_TRUE(std::find(SlotMessages.begin(), SlotMessages.end(), box.text) !=
                                 SlotMessages.end())
-                        << box.text.toStdString();
+                        << box.text;
             }
         }
     }

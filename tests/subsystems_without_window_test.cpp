@@ -3,11 +3,11 @@
 // the way another front end (or a test) would use it.
 
 #include "pattern/start_checks.h"
-#include "platform/ports/platform_family.h"
+#include "platform/platform_family.h"
 #include "pattern/start_command.h"
-#include "platform/audio/virtual_wave_output.h"
-#include "platform/toolkit/toolkit_error.h"
-#include "platform/toolkit/virtual_clock.h"
+#include "doubles/virtual_wave_output.h"
+#include "platform/toolkit_error.h"
+#include "doubles/virtual_clock.h"
 #include "soundcard/sound_card_player.h"
 #include "speaker/beep_player.h"
 #include "speaker/timer_chip.h"
@@ -42,7 +42,7 @@ struct CheckCase {
     StartEntries entries;
     PagerFamily family;
     std::vector<std::int32_t> slotFrequency;
-    QStringList refusals;
+    std::vector<std::string> refusals;
 };
 
 void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.name; }
@@ -93,13 +93,13 @@ TEST(StartChecks, AConversionErrorLeavesTheStepsBeforeItDone)
         readStartEntries({"800", "zehn", "1200", "7", "ABCABC__"}, pattern);
         FAIL() << "no ConvertError";
     } catch (const ConvertError& error) {
-        EXPECT_EQ(error.message(), QStringLiteral("'zehn' ist kein gültiger Integerwert."));
+        EXPECT_EQ(error.message(), "'zehn' ist kein gültiger Integerwert.");
     }
     EXPECT_EQ(pattern.slotInPass, 0);
     EXPECT_EQ(pattern.passesCounted, 0);
     EXPECT_EQ(pattern.soundingFrequency, 0);
     EXPECT_EQ(pattern.passes, 7);
-    EXPECT_EQ(pattern.text, QStringLiteral("ABCABC__"));
+    EXPECT_EQ(pattern.text, "ABCABC__");
     EXPECT_EQ(slotFrequencies(pattern), std::vector<std::int32_t>(8, UnsetSlot));
 }
 
@@ -109,10 +109,10 @@ class Subsystems : public ::testing::Test {
 protected:
     Subsystems()
     {
-        wave.onFillBuffer = [this](std::uint8_t* buffer, std::int32_t& size) {
-            return soundCard.fillBuffer(buffer, size);
+        wave.onFillBuffer = [this](const FillCall& call, std::int16_t* samples, std::int32_t& count) {
+            return soundCard.fillBuffer(call, samples, count);
         };
-        soundCard.streamStartTimer().setOnTimer([this] { soundCard.startStream(QStringLiteral("0")); });
+        soundCard.streamStartTimer().setOnTimer([this] { soundCard.startStream("0"); });
         soundCard.slotTimer().setOnTimer([this] { soundCard.beginNextSlot(); });
         beep.startTimer().setOnTimer([this] { beep.play(); });
         timerChip.slotTimer().setOnTimer([this] { timerChip.beginNextSlot(); });
@@ -126,16 +126,16 @@ protected:
     TonePattern pattern;
     SoundCardPlayer soundCard{pattern, wave, clock, dialogs};
     TimerChipPlayer timerChip{pattern, ports, clock};
-    BeepPlayer beep{pattern, beeper, timerChip, clock, PlatformFamilyNT};
-    StartCommand start{pattern, wave, soundCard.slotTimer(), beep.startTimer(), dialogs};
+    BeepPlayer beep{pattern, beeper, timerChip, clock, PlatformFamily::WindowsNT};
+    StartCommand start{pattern, soundCard, beep, dialogs};
 };
 
 TEST_F(Subsystems, TheSoundCardPlaysEachSlotOfEveryPassThenPauses)
 {
     std::vector<std::int32_t> filled; // the tone of each buffer, in order
-    wave.onFillBuffer = [this, &filled](std::uint8_t* buffer, std::int32_t& size) {
+    wave.onFillBuffer = [this, &filled](const FillCall& call, std::int16_t* samples, std::int32_t& count) {
         filled.push_back(pattern.soundingFrequency);
-        return soundCard.fillBuffer(buffer, size);
+        return soundCard.fillBuffer(call, samples, count);
     };
     clock.advance(10ms);
     ASSERT_TRUE(wave.isActive());
@@ -196,7 +196,7 @@ TEST(TimerChipPlayerAlone, PlaysThePatternOnTheChipAndEndsSilent)
     RecordingPorts ports;
     TonePattern pattern;
     TimerChipPlayer timerChip{pattern, ports, clock};
-    BeepPlayer beep{pattern, beeper, timerChip, clock, PlatformFamily9x};
+    BeepPlayer beep{pattern, beeper, timerChip, clock, PlatformFamily::Windows9x};
     beep.startTimer().setOnTimer([&] { beep.play(); });
     timerChip.slotTimer().setOnTimer([&] { timerChip.beginNextSlot(); });
 

@@ -1,8 +1,8 @@
-#include "platform/toolkit/qt_clock.h"
-#include "platform/toolkit/qt_dialogs.h"
-#include "platform/toolkit/timer.h"
-#include "platform/toolkit/toolkit_error.h"
-#include "platform/toolkit/virtual_clock.h"
+#include "platform/qt/qt_clock.h"
+#include "platform/qt_widgets/qt_dialogs.h"
+#include "platform/timer.h"
+#include "platform/toolkit_error.h"
+#include "doubles/virtual_clock.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -120,7 +120,7 @@ TEST_F(TimerTest, NoTimerLeftRaisesTheErrorAndLeavesTheTimerDisabled)
         timer.setEnabled(true);
         FAIL() << "enabled without a timer";
     } catch (const OutOfResources& error) {
-        EXPECT_EQ(error.message(), QStringLiteral("Nicht genügend Timer verfügbar"));
+        EXPECT_EQ(error.message(), "Nicht genügend Timer verfügbar");
     }
     EXPECT_FALSE(timer.isEnabled());
     clock.setTimerLimit(1);
@@ -148,7 +148,7 @@ TEST(RealTimerTest, AModalBoxLetsTicksRun)
             box->close();
     });
     QtDialogs dialogs;
-    dialogs.showMessage(QStringLiteral("Hinweis"));
+    dialogs.showMessage("Hinweis");
     EXPECT_GE(ticks, 3);
 }
 

@@ -1,6 +1,6 @@
-#include "platform/audio/alsa_wave_output.h"
-#include "platform/audio/virtual_wave_output.h"
-#include "platform/toolkit/virtual_clock.h"
+#include "platform/alsa/alsa_wave_output.h"
+#include "doubles/virtual_wave_output.h"
+#include "doubles/virtual_clock.h"
 #include "support/pulse_server.h"
 
 #include <QEventLoop>
@@ -46,8 +46,10 @@ struct AlsaDevice {
     }
 };
 
+constexpr WaveFormat Format{11025, 256};
+
 struct Call {
-    const std::uint8_t* buffer;
+    const std::int16_t* buffer;
     std::int32_t filled;
     std::int32_t pending;
     bool paused;        // the stream was paused at the call
@@ -61,11 +63,14 @@ protected:
     {
         std::string why;
         ASSERT_TRUE(device.ready(why)) << why;
-        out().bufferSize = 512;
-        out().frameRate = 11025;
-        out().onFillBuffer = [this](std::uint8_t* buffer, std::int32_t& size) {
-            calls.push_back({buffer, out().filledCount(), out().pendingCount(), out().isPaused(), switching});
-            std::fill(buffer, buffer + size, std::uint8_t{0});
+        out().onFillBuffer = [this](const FillCall& call, std::int16_t* samples, std::int32_t& count) {
+            // What the call is told is what the component shows meanwhile.
+            EXPECT_EQ(call.filledCount, out().filledCount());
+            EXPECT_EQ(call.pendingCount, out().pendingCount());
+            EXPECT_EQ(call.frameRate, 11025);
+            EXPECT_EQ(count, 256);
+            calls.push_back({samples, call.filledCount, call.pendingCount, out().isPaused(), switching});
+            std::fill(samples, samples + count, std::int16_t{0});
             return answer ? answer(calls.size() - 1) : true;
         };
     }
@@ -95,7 +100,7 @@ TYPED_TEST_SUITE(WaveOutputContract, Devices, DeviceNames);
 
 TYPED_TEST(WaveOutputContract, FillsEveryBufferInOrderThenRefillsEachAsItFinishes)
 {
-    ASSERT_TRUE(this->out().beginPlayback()) << this->out().lastErrorText().toStdString();
+    ASSERT_TRUE(this->out().beginPlayback(Format)) << this->out().lastErrorText();
     ASSERT_EQ(this->calls.size(), 4u);
     for (std::int32_t i = 0; i < 4; ++i) {
         EXPECT_EQ(this->calls[i].filled, i);
@@ -121,7 +126,7 @@ TYPED_TEST(WaveOutputContract, FillsEveryBufferInOrderThenRefillsEachAsItFinishe
 // none from inside the switch itself, and the buffers go on in their cycle.
 TYPED_TEST(WaveOutputContract, NoFillWhilePausedAndResumeGoesOnInTheSameCycle)
 {
-    ASSERT_TRUE(this->out().beginPlayback());
+    ASSERT_TRUE(this->out().beginPlayback(Format));
     this->run(200ms);
     for (int round = 0; round < 8; ++round) {
         SCOPED_TRACE(testing::Message() << "round " << round);
@@ -148,7 +153,7 @@ TYPED_TEST(WaveOutputContract, NoFillWhilePausedAndResumeGoesOnInTheSameCycle)
 TYPED_TEST(WaveOutputContract, PausedBeforeTheStartFillsButDoesNotPlay)
 {
     this->setPaused(true);
-    ASSERT_TRUE(this->out().beginPlayback());
+    ASSERT_TRUE(this->out().beginPlayback(Format));
     EXPECT_EQ(this->calls.size(), 4u);
     this->run(300ms);
     EXPECT_EQ(this->calls.size(), 4u);
@@ -161,10 +166,10 @@ TYPED_TEST(WaveOutputContract, ABufferAnsweredFalseIsLeftOutOfTheCycle)
 {
     // The refill of the second buffer is refused; the other three go on.
     this->answer = [](std::size_t call) { return call != 5; };
-    ASSERT_TRUE(this->out().beginPlayback());
+    ASSERT_TRUE(this->out().beginPlayback(Format));
     this->run(500ms);
     ASSERT_GT(this->calls.size(), 12u);
-    const std::uint8_t* refused = this->calls[5].buffer;
+    const std::int16_t* refused = this->calls[5].buffer;
     EXPECT_EQ(refused, this->calls[1].buffer);
     for (std::size_t j = 6; j < this->calls.size(); ++j) {
         EXPECT_NE(this->calls[j].buffer, refused) << "call " << j;
@@ -176,16 +181,16 @@ TYPED_TEST(WaveOutputContract, ABufferAnsweredFalseIsLeftOutOfTheCycle)
 TYPED_TEST(WaveOutputContract, ReportsItsOwnFailures)
 {
     this->answer = [](std::size_t) { return false; };
-    EXPECT_FALSE(this->out().beginPlayback());
-    EXPECT_EQ(this->out().lastErrorText(), QStringLiteral("There must be at least one filled buffer"));
+    EXPECT_FALSE(this->out().beginPlayback(Format));
+    EXPECT_EQ(this->out().lastErrorText(), "There must be at least one filled buffer");
     EXPECT_FALSE(this->out().isActive());
     EXPECT_EQ(this->calls.size(), 1u);
 
     // The device was given back and opens again.
     this->answer = nullptr;
-    ASSERT_TRUE(this->out().beginPlayback()) << this->out().lastErrorText().toStdString();
-    EXPECT_FALSE(this->out().beginPlayback());
-    EXPECT_EQ(this->out().lastErrorText(), QStringLiteral("Wave output device is already open"));
+    ASSERT_TRUE(this->out().beginPlayback(Format)) << this->out().lastErrorText();
+    EXPECT_FALSE(this->out().beginPlayback(Format));
+    EXPECT_EQ(this->out().lastErrorText(), "Wave output device is already open");
     EXPECT_TRUE(this->out().isActive());
     const std::size_t before = this->calls.size();
     this->run(200ms);
@@ -201,19 +206,14 @@ TEST(VirtualWaveOutput, ABufferPlayedJustBeforeThePauseIsFilledAfterTheResume)
     VirtualClock clock;
     VirtualWaveOutput out(clock);
     out.setNoticeDelay(5ms);
-    out.bufferSize = 512;
-    out.frameRate = 11025;
     std::int16_t level = 100;
     std::vector<std::int16_t> filledWith;
-    out.onFillBuffer = [&](std::uint8_t* buffer, std::int32_t& size) {
-        for (std::int32_t i = 0; i + 1 < size; i += 2) {
-            buffer[i] = static_cast<std::uint8_t>(level & 0xFF);
-            buffer[i + 1] = static_cast<std::uint8_t>(level >> 8);
-        }
+    out.onFillBuffer = [&](const FillCall&, std::int16_t* samples, std::int32_t& count) {
+        std::fill(samples, samples + count, level);
         filledWith.push_back(level);
         return true;
     };
-    ASSERT_TRUE(out.beginPlayback());
+    ASSERT_TRUE(out.beginPlayback(Format));
     // Buffer 10 ends 10 * 256 / 11025 s after the start, 232.2 ms.
     const Microseconds end10((10LL * 256 * 1'000'000 + 11024) / 11025);
     clock.advanceTo(end10 + 2ms);

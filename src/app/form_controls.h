@@ -1,28 +1,31 @@
 #pragma once
 
-#include <QString>
+#include "design/form_design.h"
 
-class QFont;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QRect;
+#include <QFont>
+
+#include <span>
+#include <vector>
+
 class QWidget;
 
 namespace tonkel {
 
-// The controls of the program's windows, placed by pixel as on the original
-// forms; `name` is the control's name there and becomes its object name.
+// The design's "MS Sans Serif" does not exist here; Liberation Sans, with
+// Arial's metrics, takes its place at the same pixel sizes.
+QFont uiFont(const FontDesign& font);
 
-// A label of plain text that sizes itself to its text.
-QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, int left, int top,
-                  const QFont& font);
-// An entry without a length limit of its own: any text a user pastes
-// reaches the Start command.
-QLineEdit* makeEntry(QWidget* parent, const QString& name, const QString& text, const QRect& geometry);
-// A push button that is neither default nor cancel button, so Enter in an
-// entry presses nothing.
-QPushButton* makeButton(QWidget* parent, const QString& name, const QString& text,
-                        const QRect& geometry);
+// Gives a window its design's object name, caption, font and border. Its
+// client area is left to the caller, since a main window's lies below its
+// menu bar.
+void applyFormDesign(QWidget& window, const FormDesign& design);
+
+// Builds each control of `controls` on `parent`, in order, placed by pixel
+// as on the original form, and chains the tab order by tab position.
+// Labels are plain text sized to their text; entries have no length limit
+// but the design's, so any text a user pastes reaches the Start command;
+// buttons are neither default nor cancel button, so Enter in an entry
+// presses nothing.
+std::vector<QWidget*> buildControls(QWidget& parent, std::span<const ControlDesign> controls);
 
 } // namespace tonkel

@@ -2,49 +2,31 @@
 
 #include "app/form_controls.h"
 #include "app/program_icon.h"
-#include "app/ui_font.h"
-#include "platform/toolkit/form_keyboard.h"
-#include "platform/toolkit/forms.h"
+#include "design/info_dialog_design.h"
+#include "platform/qt_widgets/form_keyboard.h"
+#include "platform/qt_widgets/forms.h"
 
 #include <QLabel>
-#include <QLayout>
 #include <QPushButton>
-#include <QStyle>
 
 namespace tonkel {
 
 InfoDialog::InfoDialog(QWidget* parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("frminfo"));
-    setWindowTitle(QStringLiteral("Info"));
+    const FormDesign& design = infoDialogDesign();
+    applyFormDesign(*this, design);
     setWindowIcon(programIcon());
-    setFont(uiFont(UiFontSize::Normal));
-    // A fixed dialog frame with the close box only.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(216, 157);
+    setFixedSize(design.clientWidth, design.clientHeight);
     setModal(true);
 
-    const QFont normal = uiFont(UiFontSize::Normal);
-    titleLabel = makeLabel(this, QStringLiteral("Label1"), QStringLiteral("Tonkel 1.6a"), 15, 8,
-                       uiFont(UiFontSize::Big));
-    termsLabel = new QLabel(QStringLiteral("Freeware: Weitergabe nur unverändert und kostenlos."), this);
-    termsLabel->setObjectName(QStringLiteral("Label5"));
-    termsLabel->setFont(normal);
-    termsLabel->setWordWrap(true);
-    termsLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    termsLabel->setGeometry(15, 32, 173, 26);
-    dateLabel = makeLabel(this, QStringLiteral("Label2"), QStringLiteral("07.10.2005"), 15, 64,
-                       uiFont(UiFontSize::Medium));
-    authorLabel = makeLabel(this, QStringLiteral("Label3"), QStringLiteral("Autor: das Tonkel-Team"), 15,
-                       80, normal);
-    contactLabel = makeLabel(this, QStringLiteral("Label4"),
-                       QStringLiteral("Kontakt: tonkel@example.org"), 15, 96, normal);
-
-    closeButton = makeButton(this, QStringLiteral("BitBtn1"), QStringLiteral("&Schließen"),
-                             {69, 128, 89, 25});
-    closeButton->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    const std::vector<QWidget*> widgets = buildControls(*this, design.controls);
+    const auto control = [&](InfoControl c) { return widgets[static_cast<std::size_t>(c)]; };
+    titleLabel = static_cast<QLabel*>(control(InfoControl::Title));
+    termsLabel = static_cast<QLabel*>(control(InfoControl::Terms));
+    dateLabel = static_cast<QLabel*>(control(InfoControl::Date));
+    authorLabel = static_cast<QLabel*>(control(InfoControl::Author));
+    contactLabel = static_cast<QLabel*>(control(InfoControl::Contact));
+    closeButton = static_cast<QPushButton*>(control(InfoControl::CloseButton));
     connect(closeButton, &QPushButton::clicked, this, [this] { closeButtonClicked(); });
     installFormKeyboard(*this);
 }

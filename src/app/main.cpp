@@ -1,12 +1,12 @@
 #include "app/program_application.h"
 #include "app/main_window.h"
 #include "app/info_dialog.h"
-#include "platform/audio/alsa_wave_output.h"
-#include "platform/beep/linux_beeper.h"
-#include "platform/ports/x86_port_io.h"
-#include "platform/toolkit/application.h"
-#include "platform/toolkit/qt_clock.h"
-#include "platform/toolkit/qt_dialogs.h"
+#include "platform/alsa/alsa_wave_output.h"
+#include "platform/linux/linux_beeper.h"
+#include "platform/linux/x86_port_io.h"
+#include "platform/application.h"
+#include "platform/qt/qt_clock.h"
+#include "platform/qt_widgets/qt_dialogs.h"
 
 #include <QApplication>
 
@@ -22,8 +22,10 @@ int main(int argc, char* argv[])
     tonkel::X86PortIo ports;
 
     tonkel::InfoDialog infoDialog;
-    tonkel::MainWindow mainWindow(
-        {application, clock, std::make_unique<tonkel::AlsaWaveOutput>(), beeper, ports}, infoDialog);
+    // Linux is a protected system: Beep (through its stand-in), no ports.
+    tonkel::MainWindow mainWindow({application, clock, std::make_unique<tonkel::AlsaWaveOutput>(), beeper,
+                                   ports, tonkel::PlatformFamily::WindowsNT},
+                                  infoDialog);
     mainWindow.show();
     QApplication::exec();
     return 0;

@@ -1,13 +1,9 @@
 #pragma once
 
-#include "pattern/start_command.h"
-#include "pattern/tone_pattern.h"
-#include "platform/audio/wave_output.h"
-#include "platform/ports/platform_family.h"
-#include "platform/toolkit/menu.h"
-#include "soundcard/sound_card_player.h"
-#include "speaker/beep_player.h"
-#include "speaker/timer_chip_player.h"
+#include "platform/platform_family.h"
+#include "platform/qt_widgets/menu.h"
+#include "platform/wave_output.h"
+#include "shell/main_window_controller.h"
 
 #include <QMainWindow>
 
@@ -34,20 +30,25 @@ struct MainWindowServices {
     std::unique_ptr<WaveOutput> waveOutput;
     Beeper& beeper;
     PortIo& ports;
-    int platformFamily = HostPlatformFamily;
+    PlatformFamily platformFamily;
 };
 
-// The main window: builds the entries, the Start button and the menus, and
-// binds their events and the players' timers to the Start command and the
-// players, which do the work. Its own behaviour is the menus': the pager
-// family shows or hides tone C and the duration, and Quit ends the program.
-class MainWindow final : public QMainWindow {
+// The main window in Qt widgets, built from the window's design: it shows
+// the controls and the menus and passes their events to the controller,
+// which does the work.
+class MainWindow final : public QMainWindow, private MainWindowView {
     Q_OBJECT
 
 public:
     MainWindow(MainWindowServices services, InfoDialog& infoDialog);
     ~MainWindow() override;
 
+private:
+    // Declared first: the controller plays through it until it is gone.
+    std::unique_ptr<WaveOutput> waveOutput_;
+    MainWindowController controller_;
+
+public:
     QLabel* toneALabel;
     QLineEdit* toneAEntry;
     QLabel* toneARangeLabel;
@@ -64,65 +65,44 @@ public:
     QLineEdit* patternEntry;
     QLabel* patternNoteLabel;
     QPushButton* startButton;
-    // Hidden, as in every release: a cap on the buffers the sound card may
-    // hold, and a button that switches the timer-chip speaker off.
     QLineEdit* queueLimitEntry;
     QPushButton* speakerOffButton;
 
     QMenuBar* mainMenu;
-    Menu fileMenu;
+    MenuBar menus;
     MenuItem& quitItem;
-    Menu familyMenu;
     MenuItem& threeToneFamilyItem;
     MenuItem& twoToneFamilyItem;
-    Menu outputMenu;
     MenuItem& soundCardItem;
     MenuItem& pcSpeakerItem;
-    Menu infoMenu;
     MenuItem& infoItem;
 
-    TonePattern& pattern() { return pattern_; }
-    const TonePattern& pattern() const { return pattern_; }
+    MainWindowController& controller() { return controller_; }
+    TonePattern& pattern() { return controller_.pattern(); }
+    const TonePattern& pattern() const { return controller_.pattern(); }
     WaveOutput& waveOutput() { return *waveOutput_; }
-    SoundCardPlayer& soundCardPlayer() { return soundCardPlayer_; }
-    TimerChipPlayer& timerChipPlayer() { return timerChipPlayer_; }
-    BeepPlayer& beepPlayer() { return beepPlayer_; }
-    StartCommand& startCommand() { return startCommand_; }
-    int platformFamily() const { return platformFamily_; }
-
-    // What the window's own handlers do, callable as the events call them.
-    void start();
-    void chooseThreeToneFamily();
-    void chooseTwoToneFamily();
-    void chooseSoundCard();
-    void choosePcSpeaker();
-    void showInfo();
-    void quit();
+    SoundCardPlayer& soundCardPlayer() { return controller_.soundCardPlayer(); }
+    TimerChipPlayer& timerChipPlayer() { return controller_.timerChipPlayer(); }
+    BeepPlayer& beepPlayer() { return controller_.beepPlayer(); }
+    StartCommand& startCommand() { return controller_.startCommand(); }
+    PlatformFamily platformFamily() const { return controller_.platformFamily(); }
+    QWidget* control(MainControl control) const { return controls_[static_cast<std::size_t>(control)]; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
+    std::string text(MainControl control) const override;
+    void setText(MainControl control, std::string_view text) override;
+    void setShown(MainControl control, bool shown) override;
+    void showInfoDialog() override;
+
     void buildControls();
-    void bindEvents();
-    // The controls only the three-tone family shows, in the order they are
-    // shown and hidden.
-    std::array<QWidget*, 6> threeToneControls() const;
-    // Runs a handler the way the toolkit dispatches events.
-    void dispatch(const std::function<void()>& handler);
-    // Where the ports are open, the speaker is switched off on the way out.
-    void silenceSpeakerOnExit();
 
     Application& application_;
     InfoDialog& infoDialog_;
-    const int platformFamily_;
-    TonePattern pattern_;
-    std::unique_ptr<WaveOutput> waveOutput_;
-    SoundCardPlayer soundCardPlayer_;
-    TimerChipPlayer timerChipPlayer_;
-    BeepPlayer beepPlayer_;
-    StartCommand startCommand_;
+    std::array<QWidget*, MainControlCount> controls_{};
     bool shown_ = false;
 };
 

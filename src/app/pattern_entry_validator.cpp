@@ -14,14 +14,14 @@ QValidator::State PatternEntryValidator::validate(QString& input, int& pos) cons
     qsizetype cursor = cursorChars;
 
     // The inserted text ends at the cursor: drop its tail until it fits.
-    qsizetype excess = chars.size() - MaxCharacters;
+    qsizetype excess = chars.size() - maxCharacters_;
     if (excess > 0) {
         const qsizetype drop = std::min(excess, cursor);
         chars.remove(cursor - drop, drop);
         cursor -= drop;
         excess -= drop;
         if (excess > 0)
-            chars.resize(MaxCharacters);
+            chars.resize(maxCharacters_);
     }
     // One character for one: a capital that would need two (ß) is not made.
     for (uint& c : chars)

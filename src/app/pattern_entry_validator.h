@@ -4,16 +4,18 @@
 
 namespace tonkel {
 
-// The pattern entry's rules for whatever is typed or pasted: letters become
-// capitals, and it holds at most eight characters. Of an insertion that
-// would make it longer, only what fits is kept, as a length-limited entry
-// does with a paste.
+// An entry's rules for whatever is typed or pasted into it: letters become
+// capitals, and it holds at most `maxCharacters` characters. Of an
+// insertion that would make it longer, only what fits is kept, as a
+// length-limited entry does with a paste.
 class PatternEntryValidator final : public QValidator {
 public:
-    static constexpr int MaxCharacters = 8;
-
-    using QValidator::QValidator;
+    PatternEntryValidator(int maxCharacters, QObject* parent)
+        : QValidator(parent), maxCharacters_(maxCharacters) {}
     State validate(QString& input, int& pos) const override;
+
+private:
+    int maxCharacters_;
 };
 
 } // namespace tonkel

@@ -1,6 +1,8 @@
 #include "pattern/integer_conversion.h"
 
-#include "platform/toolkit/toolkit_error.h"
+#include "platform/toolkit_error.h"
+
+#include <string>
 
 namespace tonkel {
 namespace {
@@ -10,33 +12,35 @@ struct Scan {
     std::int32_t value = 0;  // its value; else the digits read before the misfit
 };
 
-int digitValue(QChar c, int base)
+// Every character the conversion accepts is ASCII; a byte of a longer UTF-8
+// sequence is never one of them, so it ends the number as the whole
+// character would.
+int digitValue(char c, int base)
 {
-    const char16_t u = c.unicode();
     int v = -1;
-    if (u >= u'0' && u <= u'9')
-        v = u - u'0';
-    else if (u >= u'a' && u <= u'f')
-        v = u - u'a' + 10;
-    else if (u >= u'A' && u <= u'F')
-        v = u - u'A' + 10;
+    if (c >= '0' && c <= '9')
+        v = c - '0';
+    else if (c >= 'a' && c <= 'f')
+        v = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F')
+        v = c - 'A' + 10;
     return v < base ? v : -1;
 }
 
-Scan scan(const QString& text)
+Scan scan(std::string_view text)
 {
-    qsizetype i = 0;
-    const qsizetype n = text.size();
-    while (i < n && text[i] == u' ')
+    std::size_t i = 0;
+    const std::size_t n = text.size();
+    while (i < n && text[i] == ' ')
         ++i;
 
     bool negative = false;
     int base = 10;
-    if (i < n && text[i] == u'$') {
+    if (i < n && text[i] == '$') {
         base = 16;
         ++i;
-    } else if (i < n && (text[i] == u'+' || text[i] == u'-')) {
-        negative = text[i] == u'-';
+    } else if (i < n && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
         ++i;
     }
 
@@ -44,7 +48,7 @@ Scan scan(const QString& text)
     // significant digits, so anything below 2^32.
     const std::uint64_t limit = base == 16 ? 0xFFFFFFFFull : (negative ? 0x80000000ull : 0x7FFFFFFFull);
     std::uint64_t magnitude = 0;
-    qsizetype digits = 0;
+    std::size_t digits = 0;
     for (; i < n; ++i, ++digits) {
         const int d = digitValue(text[i], base);
         if (d < 0)
@@ -67,21 +71,18 @@ Scan scan(const QString& text)
 
 } // namespace
 
-std::int32_t parseInteger(const QString& text)
+std::int32_t parseInteger(std::string_view text)
 {
     const Scan s = scan(text);
     if (!s.whole)
-        throw ConvertError(QStringLiteral("'%1' ist kein gültiger Integerwert.").arg(text));
+        throw ConvertError("'" + std::string(text) + "' ist kein gültiger Integerwert.");
     return s.value;
 }
 
-std::int32_t parseIntegerLeniently(const QString& text)
+std::int32_t parseIntegerLeniently(std::string_view text)
 {
-    const Scan s = scan(text);
-    if (s.whole)
-        return s.value;
-    // Whatever digits came before the misfit, without their sign.
-    return s.value;
+    // A whole number, or whatever digits came before the misfit, unsigned.
+    return scan(text).value;
 }
 
 } // namespace tonkel

@@ -1,33 +1,32 @@
 #include "pattern/start_checks.h"
 
+#include "design/program_facts.h"
 #include "pattern/integer_conversion.h"
+#include "platform/utf8.h"
 
 namespace tonkel {
 namespace {
 
-const QString SlotMessages[8] = {
-    QStringLiteral("Der erste eingegebene Ton im Muster ist ungültig!"),
-    QStringLiteral("Der zweite eingegebene Ton im Muster ist ungültig!"),
-    QStringLiteral("Der dritte eingegebene Ton im Muster ist ungültig!"),
-    QStringLiteral("Der vierte eingegebene Ton im Muster ist ungültig!"),
-    QStringLiteral("Der fünfte eingegebene Ton im Muster ist ungültig!"),
-    QStringLiteral("Der sechste eingegebene Ton im Muster ist ungültig!"),
-    QStringLiteral("Der siebte eingegebene Ton im Muster ist ungültig!"),
-    QStringLiteral("Der achte eingegebene Ton im Muster ist ungültig!"),
+const char* const SlotMessages[8] = {
+    "Der erste eingegebene Ton im Muster ist ungültig!",
+    "Der zweite eingegebene Ton im Muster ist ungültig!",
+    "Der dritte eingegebene Ton im Muster ist ungültig!",
+    "Der vierte eingegebene Ton im Muster ist ungültig!",
+    "Der fünfte eingegebene Ton im Muster ist ungültig!",
+    "Der sechste eingegebene Ton im Muster ist ungültig!",
+    "Der siebte eingegebene Ton im Muster ist ungültig!",
+    "Der achte eingegebene Ton im Muster ist ungültig!",
 };
 
-const QString ToneMessages[3] = {
-    QStringLiteral("Die Tonfrequenz A ist ungültig!"),
-    QStringLiteral("Die Tonfrequenz B ist ungültig!"),
-    QStringLiteral("Die Tonfrequenz C ist ungültig!"),
+const char* const ToneMessages[3] = {
+    "Die Tonfrequenz A ist ungültig!",
+    "Die Tonfrequenz B ist ungültig!",
+    "Die Tonfrequenz C ist ungültig!",
 };
 
-const QString RefusalOfC = QStringLiteral(
+const char* const RefusalOfC =
     "\"C\" darf nicht verwendet werden, da die RE429/RE329 nur zwei unterschiedliche Töne "
-    "unterstützen!");
-
-constexpr std::int32_t LowestTone = 150;
-constexpr std::int32_t HighestTone = 5490;
+    "unterstützen!";
 
 } // namespace
 
@@ -43,19 +42,19 @@ StartFindings readStartEntries(const StartEntries& entries, TonePattern& pattern
     pattern.text = entries.pattern;
 
     // The last tone out of range, in the order A, B, C, names the message.
-    const std::optional<QString> tones[3] = {entries.toneA, entries.toneB, entries.toneC};
+    const std::optional<std::string> tones[3] = {entries.toneA, entries.toneB, entries.toneC};
     for (int tone = 1; tone <= 3; ++tone) {
         if (!tones[tone - 1])
             continue;
         const std::int32_t hz = parseInteger(*tones[tone - 1]);
-        if (hz < LowestTone || hz > HighestTone)
+        if (hz < LowestToneHz || hz > HighestToneHz)
             findings.lastToneOutOfRange = tone;
     }
 
     // Slot i is the i-th character, compared exactly.
-    const QList<uint> characters = pattern.text.toUcs4();
+    const std::u32string characters = codePoints(pattern.text);
     for (int i = 1; i <= 8; ++i) {
-        if (i > characters.size())
+        if (static_cast<std::size_t>(i) > characters.size())
             continue;
         switch (characters[i - 1]) {
         case U'A': pattern.slotFrequency[i] = parseInteger(entries.toneA); break;
@@ -72,18 +71,18 @@ StartFindings readStartEntries(const StartEntries& entries, TonePattern& pattern
     return findings;
 }
 
-QStringList startRefusals(const StartFindings& findings, const TonePattern& pattern,
-                          PagerFamily family)
+std::vector<std::string> startRefusals(const StartFindings& findings, const TonePattern& pattern,
+                                       PagerFamily family)
 {
-    QStringList refusals;
+    std::vector<std::string> refusals;
     if (family == PagerFamily::TwoTone && findings.patternHasC)
-        refusals << RefusalOfC;
+        refusals.emplace_back(RefusalOfC);
     for (int i = 1; i <= 8; ++i) {
         if (pattern.slotFrequency[i] == UnsetSlot)
-            refusals << SlotMessages[i - 1];
+            refusals.emplace_back(SlotMessages[i - 1]);
     }
     if (findings.lastToneOutOfRange != 0)
-        refusals << ToneMessages[findings.lastToneOutOfRange - 1];
+        refusals.emplace_back(ToneMessages[findings.lastToneOutOfRange - 1]);
     return refusals;
 }
 

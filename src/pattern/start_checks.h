@@ -3,20 +3,19 @@
 #include "pattern/pager_family.h"
 #include "pattern/tone_pattern.h"
 
-#include <QString>
-#include <QStringList>
-
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace tonkel {
 
-// The texts a Start reads.
+// The texts a Start reads, UTF-8.
 struct StartEntries {
-    QString toneA;
-    QString toneB;
-    std::optional<QString> toneC; // none: a two-tone request without a tone C
-    QString passes;
-    QString pattern;
+    std::string toneA;
+    std::string toneB;
+    std::optional<std::string> toneC; // none: a two-tone request without a tone C
+    std::string passes;
+    std::string pattern;
 };
 
 // What reading the entries found besides the pattern itself.
@@ -34,7 +33,7 @@ StartFindings readStartEntries(const StartEntries& entries, TonePattern& pattern
 
 // The messages a Start refuses with, in the order they are shown; none when
 // the pattern may play.
-QStringList startRefusals(const StartFindings& findings, const TonePattern& pattern,
-                          PagerFamily family);
+std::vector<std::string> startRefusals(const StartFindings& findings, const TonePattern& pattern,
+                                       PagerFamily family);
 
 } // namespace tonkel

@@ -1,26 +1,22 @@
 #include "pattern/start_command.h"
 
-#include "platform/audio/wave_output.h"
-#include "platform/toolkit/dialogs.h"
-#include "platform/toolkit/timer.h"
+#include "platform/dialogs.h"
+#include "soundcard/sound_card_player.h"
+#include "speaker/beep_player.h"
 
 namespace tonkel {
 
-StartCommand::StartCommand(TonePattern& pattern, WaveOutput& waveOutput, Timer& soundCardSlotTimer,
-                           Timer& speakerStartTimer, Dialogs& dialogs)
-    : pattern_(pattern),
-      waveOutput_(waveOutput),
-      soundCardSlotTimer_(soundCardSlotTimer),
-      speakerStartTimer_(speakerStartTimer),
-      dialogs_(dialogs)
+StartCommand::StartCommand(TonePattern& pattern, SoundCardPlayer& soundCard, BeepPlayer& speaker,
+                           Dialogs& dialogs)
+    : pattern_(pattern), soundCard_(soundCard), speaker_(speaker), dialogs_(dialogs)
 {
 }
 
 void StartCommand::stopPlayback()
 {
-    waveOutput_.setPaused(true);
-    soundCardSlotTimer_.setEnabled(false);
-    speakerStartTimer_.setEnabled(false);
+    soundCard_.pauseStream();
+    soundCard_.stopSlots();
+    speaker_.cancelStart();
 }
 
 void StartCommand::run(const StartEntries& entries, PagerFamily family, SoundOutput output)
@@ -28,18 +24,17 @@ void StartCommand::run(const StartEntries& entries, PagerFamily family, SoundOut
     const StartFindings findings = readStartEntries(entries, pattern_);
 
     // Armed before the checks: a refusal below stops it again.
-    waveOutput_.setPaused(false);
+    soundCard_.resumeStream();
     if (output == SoundOutput::SoundCard)
-        soundCardSlotTimer_.setEnabled(true);
+        soundCard_.startSlots();
     if (output == SoundOutput::PcSpeaker) {
-        waveOutput_.setPaused(true);
-        speakerStartTimer_.setEnabled(true);
+        soundCard_.pauseStream();
+        speaker_.scheduleStart();
     }
 
-    for (const QString& refusal : startRefusals(findings, pattern_, family)) {
+    for (const std::string& refusal : startRefusals(findings, pattern_, family)) {
         stopPlayback();
-        dialogs_.messageBox(refusal, QStringLiteral("Hinweis"), MessageButtons::Ok,
-                            MessageIcon::None);
+        dialogs_.messageBox(refusal, "Hinweis", MessageButtons::Ok, MessageIcon::None);
     }
 }
 

@@ -7,27 +7,26 @@
 
 namespace tonkel {
 
+class BeepPlayer;
 class Dialogs;
-class Timer;
-class WaveOutput;
+class SoundCardPlayer;
 
 // What "Start" does: reads the entries into the pattern, arms the chosen
-// output's sequencer, then refuses, one box after another, what may not
-// play. A refusal stops the sound card and the speaker's start; a timer-chip
+// output's player, then refuses, one box after another, what may not play.
+// A refusal stops the sound card and the speaker's start; a timer-chip
 // sequence already running plays on.
 class StartCommand {
 public:
-    StartCommand(TonePattern& pattern, WaveOutput& waveOutput, Timer& soundCardSlotTimer,
-                 Timer& speakerStartTimer, Dialogs& dialogs);
+    StartCommand(TonePattern& pattern, SoundCardPlayer& soundCard, BeepPlayer& speaker,
+                 Dialogs& dialogs);
 
     void run(const StartEntries& entries, PagerFamily family, SoundOutput output);
     void stopPlayback();
 
 private:
     TonePattern& pattern_;
-    WaveOutput& waveOutput_;
-    Timer& soundCardSlotTimer_;
-    Timer& speakerStartTimer_;
+    SoundCardPlayer& soundCard_;
+    BeepPlayer& speaker_;
     Dialogs& dialogs_;
 };
 

@@ -1,14 +1,12 @@
 #include "render/render_options.h"
 
+#include "design/program_facts.h"
 #include "pattern/start_checks.h"
-#include "platform/toolkit/toolkit_error.h"
+#include "platform/qt/qt_text.h"
+#include "platform/toolkit_error.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
-
-#ifndef TONKEL_VERSION
-#error "TONKEL_VERSION comes from the build"
-#endif
 
 namespace tonkel {
 namespace {
@@ -56,6 +54,15 @@ const char* const Description =
     "Exit status: 0 done; 1 a file or device error; 2 refused input or bad\n"
     "options (nothing written); 130 stopped by Ctrl+C.";
 
+// A family's default tones as the option takes them: "800,1010,1200".
+QString defaultTones(const FamilyDefaults& defaults)
+{
+    QStringList tones;
+    for (int tone = 0; tone < defaults.toneCount; ++tone)
+        tones << toQString(defaults.tones[static_cast<std::size_t>(tone)]);
+    return tones.join(QLatin1Char(','));
+}
+
 } // namespace
 
 CommandLine parseCommandLine(const QStringList& arguments)
@@ -64,18 +71,24 @@ CommandLine parseCommandLine(const QStringList& arguments)
     parser.setApplicationDescription(QString::fromLatin1(Description));
     const QCommandLineOption tonesOption(
         QStringLiteral("tones"),
-        QStringLiteral("Tone frequencies in Hz, 150 to 5490, decimal or hexadecimal after \"$\"; "
-                       "three, or two with --two-tone. Default 800,1010,1200 "
-                       "(two-tone: 800,1010)."),
+        QStringLiteral("Tone frequencies in Hz, %1 to %2, decimal or hexadecimal after \"$\"; "
+                       "three, or two with --two-tone. Default %3 (two-tone: %4).")
+            .arg(LowestToneHz)
+            .arg(HighestToneHz)
+            .arg(defaultTones(ThreeToneDefaults), defaultTones(TwoToneDefaults)),
         QStringLiteral("A,B[,C]"));
     const QCommandLineOption patternOption(
         QStringLiteral("pattern"),
-        QStringLiteral("Eight slots of A, B, C and _ (no tone), 125 ms each. Default ABCABC__ "
-                       "(two-tone: AABBAABB)."),
+        QStringLiteral("Eight slots of A, B, C and _ (no tone), 125 ms each. Default %1 "
+                       "(two-tone: %2).")
+            .arg(toQString(ThreeToneDefaults.pattern), toQString(TwoToneDefaults.pattern)),
         QStringLiteral("PATTERN"));
     const QCommandLineOption passesOption(
         QStringLiteral("passes"),
-        QStringLiteral("Passes of one second each, 1 to 86400. Default 5."), QStringLiteral("N"));
+        QStringLiteral("Passes of one second each, 1 to %1. Default %2.")
+            .arg(MaxPasses)
+            .arg(toQString(ThreeToneDefaults.passes)),
+        QStringLiteral("N"));
     const QCommandLineOption twoToneOption(
         QStringLiteral("two-tone"),
         QStringLiteral("The two-tone family RE429/RE329: two tones, no C in the pattern."));
@@ -103,7 +116,7 @@ CommandLine parseCommandLine(const QStringList& arguments)
         return show(help);
     }
     if (parser.isSet(versionOption))
-        return show(QStringLiteral("tonkel-render " TONKEL_VERSION));
+        return show(QStringLiteral("tonkel-render ") + toQString(ProgramVersion));
     if (!parser.positionalArguments().isEmpty())
         return refuse(QStringLiteral("unexpected argument \"%1\" (see --help)")
                           .arg(parser.positionalArguments().first()));
@@ -124,42 +137,43 @@ CommandLine parseCommandLine(const QStringList& arguments)
     if (!parser.isSet(outputOption) && !request.play)
         return refuse(QStringLiteral("nothing to do: give -o FILE, --play, or both (see --help)"));
 
-    const QString tonesText = parser.isSet(tonesOption)
-                                  ? parser.value(tonesOption)
-                                  : (twoTone ? QStringLiteral("800,1010") : QStringLiteral("800,1010,1200"));
+    const FamilyDefaults& defaults = familyDefaults(request.family);
+    const QString tonesText = parser.isSet(tonesOption) ? parser.value(tonesOption) : defaultTones(defaults);
     const QStringList tones = tonesText.split(QLatin1Char(','));
     if (twoTone && tones.size() != 2)
         return refuse(QStringLiteral("--tones takes two frequencies A,B with --two-tone"));
     if (!twoTone && tones.size() != 3)
         return refuse(QStringLiteral("--tones takes three frequencies A,B,C (two with --two-tone)"));
 
+    const QString pattern =
+        parser.isSet(patternOption) ? inCapitals(parser.value(patternOption)) : toQString(defaults.pattern);
     StartEntries entries;
-    entries.toneA = tones[0];
-    entries.toneB = tones[1];
+    entries.toneA = toUtf8(tones[0]);
+    entries.toneB = toUtf8(tones[1]);
     if (!twoTone)
-        entries.toneC = tones[2];
-    entries.passes = parser.isSet(passesOption) ? parser.value(passesOption) : QStringLiteral("5");
-    entries.pattern = parser.isSet(patternOption)
-                          ? inCapitals(parser.value(patternOption))
-                          : (twoTone ? QStringLiteral("AABBAABB") : QStringLiteral("ABCABC__"));
+        entries.toneC = toUtf8(tones[2]);
+    entries.passes = parser.isSet(passesOption) ? toUtf8(parser.value(passesOption)) : std::string(defaults.passes);
+    entries.pattern = toUtf8(pattern);
 
     // The window's Start check, word for word, German messages and all.
     StartFindings findings;
     try {
         findings = readStartEntries(entries, request.pattern);
     } catch (const ConvertError& error) {
-        return refuse(QStringList{error.message()});
+        return refuse(QStringList{toQString(error.message())});
     }
-    const QStringList refusals = startRefusals(findings, request.pattern, request.family);
+    QStringList refusals;
+    for (const std::string& refusal : startRefusals(findings, request.pattern, request.family))
+        refusals << toQString(refusal);
     if (!refusals.isEmpty())
         return refuse(refusals);
 
     // Rules of this program's own: the window reads only the first eight
     // characters, and a run is a pass or more, no longer than a day.
-    const qsizetype slotCount = entries.pattern.toUcs4().size();
+    const qsizetype slotCount = pattern.toUcs4().size();
     if (slotCount > 8)
         return refuse(QStringLiteral("the pattern has eight slots, \"%1\" has %2")
-                          .arg(entries.pattern)
+                          .arg(pattern)
                           .arg(slotCount));
     if (request.pattern.passes < 1 || request.pattern.passes > MaxPasses)
         return refuse(QStringLiteral("--passes must be 1 to %1, not %2")

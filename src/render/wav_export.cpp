@@ -1,6 +1,6 @@
 #include "render/wav_export.h"
 
-#include "platform/files/wav_file_writer.h"
+#include "platform/sndfile/wav_file_writer.h"
 #include "render/progress_line.h"
 #include "render/stop_signals.h"
 #include "soundcard/pattern_samples.h"

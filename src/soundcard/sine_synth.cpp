@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 namespace tonkel {
@@ -35,20 +34,18 @@ std::int16_t sineSample(std::int32_t n, std::int32_t frameRate, std::int32_t fre
     return static_cast<std::int16_t>(std::lrint(x));
 }
 
-void writeSine(std::uint8_t* out, std::int32_t count, std::int32_t first, std::int32_t frameRate,
+void writeSine(std::int16_t* out, std::int32_t count, std::int32_t first, std::int32_t frameRate,
                std::int32_t frequency)
 {
     if (frequency == 0) {
         // Every sample of silence is 0; the stream carries it between runs.
-        std::memset(out, 0, 2 * static_cast<std::size_t>(std::max(count, 0)));
+        std::fill_n(out, std::max(count, 0), std::int16_t{0});
         return;
     }
     const auto start = static_cast<std::uint32_t>(first);
     for (std::int32_t i = 0; i < count; ++i) {
         const auto n = static_cast<std::int32_t>(start + static_cast<std::uint32_t>(i));
-        const auto bits = static_cast<std::uint16_t>(sineSample(n, frameRate, frequency));
-        out[2 * i] = static_cast<std::uint8_t>(bits & 0xFF);
-        out[2 * i + 1] = static_cast<std::uint8_t>(bits >> 8);
+        out[i] = sineSample(n, frameRate, frequency);
     }
 }
 

@@ -9,9 +9,9 @@ namespace tonkel {
 // worked out step by step in 80-bit extended precision.
 std::int16_t sineSample(std::int32_t n, std::int32_t frameRate, std::int32_t frequency);
 
-// Writes `count` samples as signed 16-bit little-endian values, the first
-// with index `first`; the index wraps in 32 bits as the stream's does.
-void writeSine(std::uint8_t* out, std::int32_t count, std::int32_t first, std::int32_t frameRate,
+// Writes `count` samples, the first with index `first`; the index wraps in
+// 32 bits as the stream's does.
+void writeSine(std::int16_t* out, std::int32_t count, std::int32_t first, std::int32_t frameRate,
                std::int32_t frequency);
 
 } // namespace tonkel

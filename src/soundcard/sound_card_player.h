@@ -1,23 +1,25 @@
 #pragma once
 
 #include "pattern/tone_pattern.h"
-#include "platform/toolkit/timer.h"
-
-#include <QString>
+#include "platform/timer.h"
+#include "platform/wave_output.h"
 
 #include <cstdint>
+#include <string_view>
 
 namespace tonkel {
 
 class Clock;
 class Dialogs;
-class WaveOutput;
 
 // The sound-card player. The stream starts once, shortly after start-up, and
 // runs for good; the slot timer steps through the pattern and sets the tone
 // that the next filled buffers carry, and pausing the stream silences it.
 class SoundCardPlayer {
 public:
+    // 256 samples of 16-bit mono at 11025 Hz: a buffer lasts 23.2 ms.
+    static constexpr WaveFormat StreamFormat{11025, 256};
+
     SoundCardPlayer(TonePattern& pattern, WaveOutput& waveOutput, Clock& clock, Dialogs& dialogs);
 
     // Fires once, 10 ms after start-up: startStream.
@@ -28,12 +30,18 @@ public:
     // Opens and starts the stream. `queueLimitText` caps the buffers the
     // device may hold ("0" or no number: no cap). A failure is shown in a
     // box and leaves the program running without sound.
-    void startStream(const QString& queueLimitText);
+    void startStream(std::string_view queueLimitText);
     // Begins the next slot; after the last slot of the last pass it stops
     // the timer and pauses the stream.
     void beginNextSlot();
-    // The stream's fill handler: writes the sounding tone into `buffer`.
-    bool fillBuffer(std::uint8_t* buffer, std::int32_t& size);
+    // The stream's fill handler: writes the sounding tone into `samples`.
+    bool fillBuffer(const FillCall& call, std::int16_t* samples, std::int32_t& count);
+
+    // What a Start and its refusals ask of the sound card.
+    void resumeStream() { waveOutput_.setPaused(false); }
+    void pauseStream() { waveOutput_.setPaused(true); }
+    void startSlots() { slotTimer_.setEnabled(true); }
+    void stopSlots() { slotTimer_.setEnabled(false); }
 
     std::int32_t queueLimit() const { return queueLimit_; }
 

@@ -1,14 +1,13 @@
 #include "speaker/beep_player.h"
 
-#include "platform/beep/beeper.h"
-#include "platform/ports/platform_family.h"
+#include "platform/beeper.h"
 #include "speaker/run_merge.h"
 #include "speaker/timer_chip_player.h"
 
 namespace tonkel {
 
 BeepPlayer::BeepPlayer(TonePattern& pattern, Beeper& beeper, TimerChipPlayer& timerChip,
-                       Clock& clock, int platformFamily)
+                       Clock& clock, PlatformFamily platformFamily)
     : pattern_(pattern),
       beeper_(beeper),
       timerChip_(timerChip),
@@ -23,7 +22,7 @@ void BeepPlayer::play()
     buildRunTable(pattern_.slotFrequency, runs_);
     runs_.passesBegun = 0;
 
-    if (platformFamily_ == PlatformFamilyNT) {
+    if (platformFamily_ == PlatformFamily::WindowsNT) {
         // Holds the GUI thread for every pass, as the platform's Beep does.
         while (runs_.passesBegun < pattern_.passes) {
             ++runs_.passesBegun;
@@ -34,7 +33,7 @@ void BeepPlayer::play()
             }
         }
     }
-    if (platformFamily_ == PlatformFamily9x) {
+    if (platformFamily_ == PlatformFamily::Windows9x) {
         startTimer_.setEnabled(false);
         timerChip_.slotTimer().setEnabled(true);
     }

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "pattern/tone_pattern.h"
-#include "platform/toolkit/timer.h"
+#include "platform/platform_family.h"
+#include "platform/timer.h"
 #include "speaker/run_table.h"
 
 namespace tonkel {
@@ -17,11 +18,15 @@ class TimerChipPlayer;
 class BeepPlayer {
 public:
     BeepPlayer(TonePattern& pattern, Beeper& beeper, TimerChipPlayer& timerChip, Clock& clock,
-               int platformFamily);
+               PlatformFamily platformFamily);
 
     // Fires once, 125 ms after a Start on the PC speaker: play.
     Timer& startTimer() { return startTimer_; }
     void play();
+
+    // What a Start and its refusals ask of the speaker.
+    void scheduleStart() { startTimer_.setEnabled(true); }
+    void cancelStart() { startTimer_.setEnabled(false); }
 
     const RunTable& runs() const { return runs_; }
 
@@ -31,7 +36,7 @@ private:
     TimerChipPlayer& timerChip_;
     Timer startTimer_;
     RunTable runs_;
-    const int platformFamily_;
+    const PlatformFamily platformFamily_;
 };
 
 } // namespace tonkel

@@ -15,7 +15,7 @@ inline constexpr std::int32_t RestToneHz = 20000;
 // Rebuilds `runs` from the eight slot frequencies: clears the table, merges
 // neighbouring slots of equal frequency into one run starting at its first
 // slot (never across the end of the pass), and gives runs of rests the rest
-// tone. Leaves nextRunSlot at 9 and BeepCycle untouched.
+// tone. Leaves nextRunSlot at 9 and passesBegun untouched.
 void buildRunTable(const SlotArray<std::int32_t>& slotFrequency, RunTable& runs);
 
 } // namespace tonkel

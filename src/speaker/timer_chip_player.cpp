@@ -1,6 +1,6 @@
 #include "speaker/timer_chip_player.h"
 
-#include "platform/ports/port_io.h"
+#include "platform/port_io.h"
 #include "speaker/timer_chip.h"
 
 namespace tonkel {
@@ -13,8 +13,7 @@ TimerChipPlayer::TimerChipPlayer(TonePattern& pattern, PortIo& ports, Clock& clo
 void TimerChipPlayer::beginNextSlot()
 {
     TonePattern& p = pattern_;
-    ++p.slotInPass;
-    const int s = p.slotInPass;
+    const int s = p.beginNextSlot();
 
     if (p.slotFrequency[s] == 0) {
         speakerOff();
@@ -26,14 +25,7 @@ void TimerChipPlayer::beginNextSlot()
         speakerTone(static_cast<std::uint16_t>(p.slotFrequency[s]));
     }
 
-    if (s == 8) {
-        // A negative count never stops the sequence; the count wraps rather
-        // than overflow after 68 years.
-        p.passesCounted = static_cast<std::int32_t>(static_cast<std::uint32_t>(p.passesCounted) + 1u);
-        p.slotInPass = 0;
-    }
-
-    if (p.passesCounted == p.passes) {
+    if (p.lastPassBegun()) {
         slotTimer_.setEnabled(false);
         speakerOff();
     }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "pattern/tone_pattern.h"
-#include "platform/toolkit/timer.h"
+#include "platform/timer.h"
 
 #include <cstdint>
 

@@ -1,31 +1,30 @@
 #pragma once
 
-#include <QString>
-
 #include <array>
+#include <string>
 
 namespace tonkel::test {
 
 // What the Start command may say, written out here independently of the
 // program, in the order the checks are made; the tone messages share the
 // last place.
-inline const QString RefusalOfC = QStringLiteral(
+inline const std::string RefusalOfC =
     "\"C\" darf nicht verwendet werden, da die RE429/RE329 nur zwei unterschiedliche Töne "
-    "unterstützen!");
-inline const std::array<QString, 8> SlotMessages = {
-    QStringLiteral("Der erste eingegebene Ton im Muster ist ungültig!"),
-    QStringLiteral("Der zweite eingegebene Ton im Muster ist ungültig!"),
-    QStringLiteral("Der dritte eingegebene Ton im Muster ist ungültig!"),
-    QStringLiteral("Der vierte eingegebene Ton im Muster ist ungültig!"),
-    QStringLiteral("Der fünfte eingegebene Ton im Muster ist ungültig!"),
-    QStringLiteral("Der sechste eingegebene Ton im Muster ist ungültig!"),
-    QStringLiteral("Der siebte eingegebene Ton im Muster ist ungültig!"),
-    QStringLiteral("Der achte eingegebene Ton im Muster ist ungültig!"),
+    "unterstützen!";
+inline const std::array<std::string, 8> SlotMessages = {
+    "Der erste eingegebene Ton im Muster ist ungültig!",
+    "Der zweite eingegebene Ton im Muster ist ungültig!",
+    "Der dritte eingegebene Ton im Muster ist ungültig!",
+    "Der vierte eingegebene Ton im Muster ist ungültig!",
+    "Der fünfte eingegebene Ton im Muster ist ungültig!",
+    "Der sechste eingegebene Ton im Muster ist ungültig!",
+    "Der siebte eingegebene Ton im Muster ist ungültig!",
+    "Der achte eingegebene Ton im Muster ist ungültig!",
 };
-inline const std::array<QString, 3> ToneMessages = {
-    QStringLiteral("Die Tonfrequenz A ist ungültig!"),
-    QStringLiteral("Die Tonfrequenz B ist ungültig!"),
-    QStringLiteral("Die Tonfrequenz C ist ungültig!"),
+inline const std::array<std::string, 3> ToneMessages = {
+    "Die Tonfrequenz A ist ungültig!",
+    "Die Tonfrequenz B ist ungültig!",
+    "Die Tonfrequenz C ist ungültig!",
 };
 
 } // namespace tonkel::test

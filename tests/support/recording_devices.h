@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/beep/beeper.h"
-#include "platform/ports/port_io.h"
-#include "platform/toolkit/virtual_clock.h"
+#include "platform/beeper.h"
+#include "platform/port_io.h"
+#include "doubles/virtual_clock.h"
 
 #include <cstdint>
 #include <vector>

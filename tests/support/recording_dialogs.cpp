@@ -1,26 +1,22 @@
 #include "support/recording_dialogs.h"
 
-#include "platform/toolkit/application.h"
-
-#include <QStringList>
-
 namespace tonkel::test {
 
-MessageResult RecordingDialogs::messageBox(const QString& text, const QString& title,
+MessageResult RecordingDialogs::messageBox(const std::string& text, const std::string& title,
                                            MessageButtons buttons, MessageIcon icon)
 {
     record({Kind::MessageBox, text, title, buttons, icon});
     return MessageResult::Ok;
 }
 
-void RecordingDialogs::showMessage(const QString& text)
+void RecordingDialogs::showMessage(const std::string& text)
 {
-    record({Kind::Message, text, applicationTitle(), MessageButtons::Ok, MessageIcon::None});
+    record({Kind::Message, text, applicationTitle, MessageButtons::Ok, MessageIcon::None});
 }
 
-void RecordingDialogs::showError(const QString& text)
+void RecordingDialogs::showError(const std::string& text)
 {
-    record({Kind::Error, text, applicationTitle(), MessageButtons::Ok, MessageIcon::Error});
+    record({Kind::Error, text, applicationTitle, MessageButtons::Ok, MessageIcon::Error});
 }
 
 void RecordingDialogs::record(Shown box)
@@ -30,11 +26,11 @@ void RecordingDialogs::record(Shown box)
         whileOpen(shown.back());
 }
 
-QStringList RecordingDialogs::texts() const
+std::vector<std::string> RecordingDialogs::texts() const
 {
-    QStringList result;
+    std::vector<std::string> result;
     for (const auto& box : shown)
-        result << box.text;
+        result.push_back(box.text);
     return result;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "platform/toolkit/dialogs.h"
+#include "platform/dialogs.h"
 
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace tonkel::test {
@@ -14,21 +15,24 @@ public:
     enum class Kind { MessageBox, Message, Error };
     struct Shown {
         Kind kind;
-        QString text;
-        QString title;
+        std::string text;
+        std::string title;
         MessageButtons buttons;
         MessageIcon icon;
     };
 
-    MessageResult messageBox(const QString& text, const QString& title, MessageButtons buttons,
+    MessageResult messageBox(const std::string& text, const std::string& title, MessageButtons buttons,
                              MessageIcon icon) override;
-    void showMessage(const QString& text) override;
-    void showError(const QString& text) override;
+    void showMessage(const std::string& text) override;
+    void showError(const std::string& text) override;
 
+    // What the plain message dialog and the error display show as their
+    // title: the application's.
+    std::string applicationTitle = "tonkel";
     std::vector<Shown> shown;
     std::function<void(const Shown&)> whileOpen;
 
-    QStringList texts() const;
+    std::vector<std::string> texts() const;
 
 private:
     void record(Shown box);

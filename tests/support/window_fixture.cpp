@@ -4,7 +4,7 @@
 
 namespace tonkel::test {
 
-WindowFixture::WindowFixture(int platformFamily)
+WindowFixture::WindowFixture(PlatformFamily platformFamily)
 {
     auto device = std::make_unique<VirtualWaveOutput>(clock);
     audio = device.get();

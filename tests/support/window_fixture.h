@@ -2,9 +2,9 @@
 
 #include "app/main_window.h"
 #include "app/info_dialog.h"
-#include "platform/audio/virtual_wave_output.h"
-#include "platform/toolkit/application.h"
-#include "platform/toolkit/virtual_clock.h"
+#include "doubles/virtual_wave_output.h"
+#include "platform/application.h"
+#include "doubles/virtual_clock.h"
 #include "support/recording_devices.h"
 #include "support/recording_dialogs.h"
 
@@ -26,7 +26,7 @@ struct WindowDoubles {
     InfoDialog info;
 
     MainWindowServices services(Clock& clock, std::unique_ptr<WaveOutput> waveOutput,
-                                int platformFamily = HostPlatformFamily)
+                                PlatformFamily platformFamily = PlatformFamily::WindowsNT)
     {
         return {app, clock, std::move(waveOutput), beeper, ports, platformFamily};
     }
@@ -37,7 +37,7 @@ struct WindowDoubles {
 // the wave output a test gives it.
 class WindowFixture : public WindowDoubles {
 public:
-    explicit WindowFixture(int platformFamily = HostPlatformFamily);
+    explicit WindowFixture(PlatformFamily platformFamily = PlatformFamily::WindowsNT);
     explicit WindowFixture(std::unique_ptr<WaveOutput> waveOutput);
     ~WindowFixture();
 

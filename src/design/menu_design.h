@@ -1,0 +1,41 @@
+#pragma once
+
+#include <span>
+#include <string_view>
+
+namespace tonkel {
+
+// What each item of the main menu does when it is chosen.
+enum class MenuCommand {
+    Quit,
+    ChooseThreeToneFamily,
+    ChooseTwoToneFamily,
+    ChooseSoundCard,
+    ChoosePcSpeaker,
+    ShowInfo,
+};
+
+struct MenuItemDesign {
+    MenuCommand command{};
+    std::string_view objectName{}; // the item's name on the original form
+    std::string_view caption{};
+    // Radio items of one submenu with the same group index form a group, of
+    // which checking one unchecks the others.
+    bool radio = false;
+    int groupIndex = 0;
+    bool checkedAtStart = false;
+};
+
+struct MenuDesign {
+    std::string_view objectName{};
+    std::string_view caption{};
+    std::span<const MenuItemDesign> items{};
+};
+
+// The menus of the main window's menu bar, left to right. No caption has an
+// access key and no item a shortcut.
+inline constexpr std::string_view MainMenuObjectName = "MainMenu1";
+std::span<const MenuDesign> mainMenuDesign();
+const MenuItemDesign& menuItemDesign(MenuCommand command);
+
+} // namespace tonkel

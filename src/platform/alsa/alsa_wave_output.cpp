@@ -1,0 +1,588 @@
+#include "platform/alsa/alsa_wave_output.h"
+
+#include "platform/alsa/quiet_alsa.h"
+
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <alsa/asoundlib.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+
+namespace tonkel {
+namespace {
+
+std::string alsaError(int error) { return snd_strerror(error); }
+
+// A suspended device may take seconds to come back; ask again at this pace
+// rather than block the GUI thread in a resume loop.
+constexpr int SuspendRetryMs = 100;
+// A device whose play position has not moved for this long is asked ever
+// more rarely, up to the last figure.
+constexpr std::int64_t StallAfterNs = 50'000'000;
+constexpr int LongestStallMs = 500;
+// A device that keeps running dry without playing a frame for this long
+// is gone (a sound server that ended, say), however well it restarts.
+constexpr std::int64_t DeadAfterNs = 2'000'000'000;
+
+std::int64_t nowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace
+
+AlsaWaveOutput::AlsaWaveOutput(std::string pcmName, PauseBy pauseBy)
+    : pcmName_(std::move(pcmName)), pauseBy_(pauseBy), context_(std::make_unique<QObject>())
+{
+    wake_ = new QTimer(context_.get());
+    wake_->setSingleShot(true);
+    wake_->setTimerType(Qt::PreciseTimer);
+    QObject::connect(wake_, &QTimer::timeout, context_.get(), [this] { onWake(); });
+}
+
+AlsaWaveOutput::~AlsaWaveOutput()
+{
+    closePcm();
+    if (swParams_)
+        snd_pcm_sw_params_free(swParams_);
+}
+
+bool AlsaWaveOutput::openDevice(const WaveFormat& format, std::string& error)
+{
+    closePcm();
+    queue_.clear();
+    finished_.clear();
+    headPos_ = written_ = played_ = 0;
+    streaming_ = started_ = suspended_ = idleWake_ = unprepared_ = false;
+
+    if (format.frameRate <= 0 || format.framesPerBuffer <= 0) {
+        error = alsaError(-EINVAL);
+        return false;
+    }
+    // The caller shows the reason; the library's own lines would be a log.
+    const QuietAlsa quiet;
+    int err = snd_pcm_open(&pcm_, pcmName_.c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK);
+    if (err < 0) {
+        pcm_ = nullptr;
+        error = alsaError(err);
+        return false;
+    }
+    err = configure();
+    if (err < 0) {
+        error = alsaError(err);
+        closePcm();
+        return false;
+    }
+    watchPollDescriptors();
+    return true;
+}
+
+int AlsaWaveOutput::configure()
+{
+    playedAtNs_ = movedAtNs_ = heardAtNs_ = nowNs();
+    stallMs_ = 0;
+    pumpPosted_ = false;
+    snd_pcm_hw_params_t* hw = nullptr;
+    snd_pcm_hw_params_alloca(&hw);
+    int err = snd_pcm_hw_params_any(pcm_, hw);
+    if (err < 0)
+        return err;
+    // A card without the stream's rate gets it converted, not refused.
+    if ((err = snd_pcm_hw_params_set_rate_resample(pcm_, hw, 1)) < 0)
+        return err;
+    if ((err = snd_pcm_hw_params_set_access(pcm_, hw, SND_PCM_ACCESS_RW_INTERLEAVED)) < 0)
+        return err;
+    // The samples go to the device as they lie in memory.
+    if ((err = snd_pcm_hw_params_set_format(pcm_, hw, SND_PCM_FORMAT_S16)) < 0)
+        return err;
+    if ((err = snd_pcm_hw_params_set_channels(pcm_, hw, 1)) < 0)
+        return err;
+    if ((err = snd_pcm_hw_params_set_rate(pcm_, hw, static_cast<unsigned>(format().frameRate), 0)) < 0)
+        return err;
+    // Requests only: whatever the device takes, the program still gets
+    // buffers of its own size.
+    snd_pcm_uframes_t period = static_cast<snd_pcm_uframes_t>(format().framesPerBuffer);
+    snd_pcm_uframes_t ring = period * static_cast<snd_pcm_uframes_t>(BufferCount);
+    int dir = 0;
+    snd_pcm_hw_params_set_period_size_near(pcm_, hw, &period, &dir);
+    snd_pcm_hw_params_set_buffer_size_near(pcm_, hw, &ring);
+    if ((err = snd_pcm_hw_params(pcm_, hw)) < 0)
+        return err;
+    snd_pcm_hw_params_get_period_size(hw, &period, &dir);
+    snd_pcm_hw_params_get_buffer_size(hw, &ring);
+    period_ = period;
+    ring_ = ring;
+    canPause_ = pauseBy_ == PauseBy::Device && snd_pcm_hw_params_can_pause(hw) == 1;
+
+    if (!swParams_ && (err = snd_pcm_sw_params_malloc(&swParams_)) < 0)
+        return err;
+    if ((err = snd_pcm_sw_params_current(pcm_, swParams_)) < 0)
+        return err;
+    snd_pcm_uframes_t boundary = 0;
+    snd_pcm_sw_params_get_boundary(swParams_, &boundary);
+    // The component starts the device itself, once every buffer is in.
+    if ((err = snd_pcm_sw_params_set_start_threshold(pcm_, swParams_, boundary)) < 0)
+        return err;
+    if ((err = snd_pcm_sw_params_set_avail_min(pcm_, swParams_, period_)) < 0)
+        return err;
+    if ((err = snd_pcm_sw_params(pcm_, swParams_)) < 0)
+        return err;
+    availMin_ = period_;
+    return 0;
+}
+
+void AlsaWaveOutput::watchPollDescriptors()
+{
+    const int count = snd_pcm_poll_descriptors_count(pcm_);
+    pollFds_.assign(static_cast<std::size_t>(std::max(count, 0)), pollfd{});
+    if (count > 0)
+        snd_pcm_poll_descriptors(pcm_, pollFds_.data(), static_cast<unsigned>(count));
+    for (const pollfd& fd : pollFds_) {
+        const auto watch = [&](QSocketNotifier::Type type) {
+            auto* notifier = new QSocketNotifier(fd.fd, type, context_.get());
+            notifier->setEnabled(false);
+            QObject::connect(notifier, &QSocketNotifier::activated, context_.get(),
+                             [this] { onPollEvent(); });
+            notifiers_.push_back(notifier);
+        };
+        if (fd.events & POLLIN)
+            watch(QSocketNotifier::Read);
+        if (fd.events & POLLOUT)
+            watch(QSocketNotifier::Write);
+    }
+}
+
+void AlsaWaveOutput::closePcm()
+{
+    // This may run inside a notifier's own signal, so they go later.
+    for (QSocketNotifier* notifier : notifiers_) {
+        notifier->setEnabled(false);
+        notifier->deleteLater();
+    }
+    notifiers_.clear();
+    pollFds_.clear();
+    wake_->stop();
+    if (pcm_) {
+        snd_pcm_close(pcm_);
+        pcm_ = nullptr;
+    }
+}
+
+void AlsaWaveOutput::closeDevice()
+{
+    closePcm();
+    queue_.clear();
+    finished_.clear();
+    streaming_ = started_ = false;
+}
+
+bool AlsaWaveOutput::queueBuffer(int index, const std::int16_t* samples, int count, std::string&)
+{
+    queue_.push_back({index, reinterpret_cast<const std::uint8_t*>(samples), count});
+    // Inside pump the outer call writes it; before the start the start does.
+    if (streaming_ && !pumping_)
+        pump(false);
+    return true;
+}
+
+void AlsaWaveOutput::startDevice(bool)
+{
+    streaming_ = true;
+    pump(false);
+}
+
+void AlsaWaveOutput::scheduleRefill() { postPump(); }
+
+void AlsaWaveOutput::pauseDevice(bool paused)
+{
+    if (!pcm_)
+        return;
+    if (!paused) {
+        idleWake_ = false;
+        // The position stood still while paused; a device that fails to
+        // resume must not count the pause as time it ran dry.
+        playedAtNs_ = movedAtNs_ = heardAtNs_ = nowNs();
+        movedSinceStart_ = false;
+        if (snd_pcm_state(pcm_) == SND_PCM_STATE_PAUSED) {
+            const int err = snd_pcm_pause(pcm_, 0);
+            if (err < 0 && !recover(err))
+                return;
+        }
+        // The queued sound goes on at once; buffers that finished meanwhile
+        // are handed back from the event loop.
+        if (!pumping_) {
+            pumping_ = true;
+            if (streaming_)
+                prepare() && writeQueued() && startIfIdle();
+            pumping_ = false;
+        }
+        postPump();
+        scheduleWakeup();
+        return;
+    }
+    if (!started_ || !streaming_)
+        return;
+    // What has been played so far is known before the device stops.
+    snd_pcm_sframes_t delay = 0;
+    const snd_pcm_sframes_t avail = snd_pcm_avail(pcm_);
+    std::int64_t played = played_;
+    if (avail == -EPIPE)
+        played = written_;
+    else if (avail >= 0 && snd_pcm_delay(pcm_, &delay) == 0)
+        played = std::clamp<std::int64_t>(written_ - delay, played_, written_);
+    played_ = played;
+    retireUpTo(played);
+    if (!(canPause_ && snd_pcm_state(pcm_) == SND_PCM_STATE_RUNNING && snd_pcm_pause(pcm_, 1) == 0)) {
+        // The device can only drop what it holds, and a sound server's
+        // delay is an estimate that runs ahead of its mixer when that is
+        // late. So the resume writes again from a period before the
+        // position read, out of the copy of what was last written: a frame
+        // may be heard twice, none is lost while the server lags by less.
+        snd_pcm_drop(pcm_);
+        const std::int64_t from = std::max<std::int64_t>(played - static_cast<std::int64_t>(period_), 0);
+        // Prepared only at resume: a stream prepared now would count the
+        // pause as time played on some devices and skip what is written.
+        if (!restartFrom(from, false))
+            return;
+    }
+    scheduleWakeup();
+}
+
+int AlsaWaveOutput::pollEvents(unsigned short& revents)
+{
+    // Qt tells only that a descriptor is ready; ask for the real flags and
+    // let ALSA translate them for the stream.
+    for (pollfd& fd : pollFds_)
+        fd.revents = 0;
+    ::poll(pollFds_.data(), pollFds_.size(), 0);
+    revents = 0;
+    return snd_pcm_poll_descriptors_revents(pcm_, pollFds_.data(),
+                                            static_cast<unsigned>(pollFds_.size()), &revents);
+}
+
+void AlsaWaveOutput::onPollEvent()
+{
+    if (!pcm_)
+        return;
+    unsigned short revents = 0;
+    const int err = pollEvents(revents);
+    if (err < 0) {
+        if (recover(err))
+            pump(true);
+        return;
+    }
+    const std::uint64_t progressBefore = progress_;
+    if (revents & (POLLOUT | POLLERR))
+        pump(true);
+    // Some plugins keep their descriptor ready while there is no room yet;
+    // leave it to the timer until then.
+    idleWake_ = pcm_ && progress_ == progressBefore && !(revents & POLLERR);
+    scheduleWakeup();
+}
+
+void AlsaWaveOutput::onWake()
+{
+    idleWake_ = false;
+    pump(true);
+}
+
+void AlsaWaveOutput::postPump()
+{
+    if (pumpPosted_ || !pcm_)
+        return;
+    pumpPosted_ = true;
+    QTimer::singleShot(0, context_.get(), [this] {
+        if (pumpPosted_)
+            pump(true);
+    });
+}
+
+void AlsaWaveOutput::pump(bool readPosition)
+{
+    if (pumping_ || !pcm_)
+        return;
+    pumping_ = true;
+    pumpPosted_ = false;
+    const bool playing = streaming_ && !isPaused();
+    bool ok = true;
+    if (readPosition && playing && started_)
+        ok = readPlayPosition();
+    if (ok && playing)
+        refillWaiting();
+    if (ok)
+        deliverFinished();
+    if (pcm_ && streaming_ && !isPaused() && ok)
+        ok = prepare() && writeQueued() && startIfIdle();
+    pumping_ = false;
+    scheduleWakeup();
+}
+
+bool AlsaWaveOutput::readPlayPosition()
+{
+    // Some plugins tell a lost server only through their descriptors.
+    unsigned short revents = 0;
+    const int pollError = pollEvents(revents);
+    if (pollError < 0)
+        return recover(pollError);
+    // The delay counts every frame written and not yet played, in the
+    // device and in a sound server behind it. It is read before avail,
+    // which brings the device's pointer up to date and may find an
+    // underrun: then the reading just made tells what was heard.
+    snd_pcm_sframes_t delay = 0;
+    const int delayError = snd_pcm_delay(pcm_, &delay);
+    const std::int64_t now = nowNs();
+    if (delayError == 0) {
+        const std::int64_t played = std::clamp<std::int64_t>(written_ - delay, played_, written_);
+        if (played > played_) {
+            movedAtNs_ = heardAtNs_ = now;
+            movedSinceStart_ = true;
+        }
+        played_ = played;
+        playedAtNs_ = now;
+    }
+    const snd_pcm_sframes_t avail = snd_pcm_avail(pcm_);
+    if (avail < 0)
+        return recover(static_cast<int>(avail));
+    if (delayError < 0)
+        return recover(delayError);
+    retireUpTo(played_);
+    return true;
+}
+
+void AlsaWaveOutput::retireUpTo(std::int64_t played)
+{
+    while (!queue_.empty()) {
+        const Queued& head = queue_.front();
+        if (head.written < head.frames || headPos_ + head.frames > played)
+            break;
+        headPos_ += head.frames;
+        finished_.push_back(head.index);
+        queue_.pop_front();
+    }
+}
+
+void AlsaWaveOutput::deliverFinished()
+{
+    // Only those finished so far; a refill of zero length finishes at once
+    // and waits for the next round.
+    std::size_t count = finished_.size();
+    while (count-- > 0 && pcm_ && !finished_.empty()) {
+        const int index = finished_.front();
+        finished_.pop_front();
+        bufferDone(index);
+    }
+}
+
+bool AlsaWaveOutput::write(const std::uint8_t* data, std::int64_t frames, std::int64_t& done)
+{
+    const snd_pcm_sframes_t avail = snd_pcm_avail_update(pcm_);
+    if (avail < 0)
+        return recover(static_cast<int>(avail));
+    if (avail == 0)
+        return true;
+    const auto count = std::min<std::int64_t>(avail, frames);
+    const snd_pcm_sframes_t wrote = snd_pcm_writei(pcm_, data, static_cast<snd_pcm_uframes_t>(count));
+    if (wrote == -EAGAIN)
+        return true;
+    if (wrote < 0)
+        return recover(static_cast<int>(wrote));
+    done = wrote;
+    written_ += wrote;
+    ++progress_;
+    // A copy of what was written lately (the ring and a period before it,
+    // and more), to write again after a drop.
+    history_.insert(history_.end(), data, data + wrote * frameBytes_);
+    const auto keep = 2 * static_cast<std::size_t>(ring_ + period_) * static_cast<std::size_t>(frameBytes_);
+    if (history_.size() > keep)
+        history_.erase(history_.begin(), history_.begin() + static_cast<std::ptrdiff_t>(history_.size() - keep));
+    return true;
+}
+
+bool AlsaWaveOutput::writeQueued()
+{
+    while (replayed_ < static_cast<std::int64_t>(replay_.size()) / frameBytes_) {
+        std::int64_t done = 0;
+        const std::int64_t frames = static_cast<std::int64_t>(replay_.size()) / frameBytes_ - replayed_;
+        if (!write(replay_.data() + replayed_ * frameBytes_, frames, done))
+            return false;
+        if (done == 0)
+            return true;
+        replayed_ += done;
+    }
+    for (Queued& buffer : queue_) {
+        while (buffer.written < buffer.frames) {
+            std::int64_t done = 0;
+            if (!write(buffer.data + buffer.written * frameBytes_, buffer.frames - buffer.written, done))
+                return false;
+            if (done == 0)
+                return true;
+            buffer.written += done;
+        }
+    }
+    return true;
+}
+
+bool AlsaWaveOutput::startIfIdle()
+{
+    if (started_ || written_ == played_)
+        return true;
+    const int err = snd_pcm_start(pcm_);
+    if (err < 0)
+        return recover(err);
+    started_ = true;
+    movedSinceStart_ = false;
+    playedAtNs_ = movedAtNs_ = nowNs();
+    return true;
+}
+
+bool AlsaWaveOutput::recover(int error)
+{
+    if (error == -EAGAIN)
+        return true;
+    if (error == -EPIPE) {
+        // Ran dry: everything written has been heard. The gap is not part
+        // of the stream; it goes on from the next frame. But a device that
+        // says so before it has played anything since it was started or
+        // resumed (PipeWire's plugin may, right after a pause) has played
+        // nothing since: what it holds goes out again.
+        ++underruns_;
+        if (nowNs() - heardAtNs_ > DeadAfterNs) {
+            fail(error);
+            return false;
+        }
+        const std::int64_t played = movedSinceStart_ ? written_ : played_;
+        retireUpTo(played);
+        return restartFrom(played, true);
+    }
+    if (error == -ESTRPIPE) {
+        const int err = snd_pcm_resume(pcm_);
+        suspended_ = err == -EAGAIN;
+        if (err == 0)
+            return true;
+        if (suspended_)
+            return false;
+        // The device cannot take up where it was: start it afresh with
+        // what had not yet been heard.
+        ++underruns_;
+        retireUpTo(played_);
+        return restartFrom(played_, true);
+    }
+    fail(error);
+    return false;
+}
+
+bool AlsaWaveOutput::restartFrom(std::int64_t played, bool prepareNow)
+{
+    // Frames after `played` count as not yet written, so they go out again;
+    // those before the queue's head come from the copy of what was written
+    // (and what was still to be written again from an earlier restart).
+    std::vector<std::uint8_t> source = history_;
+    source.insert(source.end(),
+                  replay_.begin() + static_cast<std::ptrdiff_t>(std::min(replay_.size(),
+                                                                          static_cast<std::size_t>(replayed_ * frameBytes_))),
+                  replay_.end());
+    std::int64_t afterHead = 0;
+    for (const Queued& buffer : queue_)
+        afterHead += buffer.written;
+    const std::int64_t sourceFrames = static_cast<std::int64_t>(source.size()) / frameBytes_;
+    // The source ends with the written part of the queue; before that,
+    // it ends where the head begins.
+    const std::int64_t upToHead = std::max<std::int64_t>(0, sourceFrames - afterHead);
+    const std::int64_t replayFrames = std::clamp<std::int64_t>(headPos_ - played, 0, upToHead);
+    if (played < headPos_)
+        played = headPos_ - replayFrames;
+    const std::int64_t kept = std::clamp<std::int64_t>(upToHead - (headPos_ - played), 0, sourceFrames);
+    replay_.assign(source.begin() + static_cast<std::ptrdiff_t>((upToHead - replayFrames) * frameBytes_),
+                   source.begin() + static_cast<std::ptrdiff_t>(upToHead * frameBytes_));
+    replayed_ = 0;
+    history_.assign(source.begin(), source.begin() + static_cast<std::ptrdiff_t>(kept * frameBytes_));
+
+    std::int64_t position = headPos_;
+    for (Queued& buffer : queue_) {
+        buffer.written = std::clamp<std::int64_t>(played - position, 0, buffer.frames);
+        position += buffer.frames;
+    }
+    // A new device epoch: positions count from the prepare on.
+    headPos_ -= played;
+    written_ = 0;
+    played_ = 0;
+    started_ = false;
+    unprepared_ = true;
+    return !prepareNow || prepare();
+}
+
+bool AlsaWaveOutput::prepare()
+{
+    if (!unprepared_)
+        return true;
+    const int err = snd_pcm_prepare(pcm_);
+    if (err < 0) {
+        fail(err);
+        return false;
+    }
+    unprepared_ = false;
+    return true;
+}
+
+void AlsaWaveOutput::fail(int error) { streamFailed(alsaError(error)); }
+
+bool AlsaWaveOutput::waitingForRoom() const
+{
+    return std::any_of(queue_.begin(), queue_.end(),
+                       [](const Queued& buffer) { return buffer.written < buffer.frames; });
+}
+
+void AlsaWaveOutput::scheduleWakeup()
+{
+    if (!pcm_)
+        return;
+    if (!finished_.empty())
+        postPump();
+    const bool running = streaming_ && !isPaused() && !suspended_;
+    const bool needRoom = running && waitingForRoom();
+    for (QSocketNotifier* notifier : notifiers_)
+        notifier->setEnabled(needRoom && !idleWake_);
+    if (needRoom) {
+        const auto unwritten = std::find_if(queue_.begin(), queue_.end(), [](const Queued& buffer) {
+            return buffer.written < buffer.frames;
+        });
+        setAvailMin(std::min(period_, static_cast<unsigned long>(unwritten->frames - unwritten->written)));
+    }
+    if (suspended_) {
+        wake_->start(SuspendRetryMs);
+        return;
+    }
+    if (!running || !started_ || queue_.empty()) {
+        wake_->stop();
+        return;
+    }
+    // Wake when the head should have been played, going by the last
+    // reading of the position and the time since.
+    const std::int64_t now = nowNs();
+    const std::int64_t headEnd = headPos_ + queue_.front().frames;
+    const std::int64_t aheadNs = std::max<std::int64_t>(0, headEnd - played_) * 1'000'000'000 / format().frameRate;
+    const std::int64_t dueNs = aheadNs - (now - playedAtNs_);
+    if (now - movedAtNs_ > StallAfterNs)
+        stallMs_ = std::clamp(stallMs_ * 2, 1, LongestStallMs);
+    else
+        stallMs_ = 0;
+    const auto dueMs = static_cast<int>(std::clamp<std::int64_t>((dueNs + 999'999) / 1'000'000, 1, 60'000));
+    wake_->start(dueMs + stallMs_);
+}
+
+void AlsaWaveOutput::setAvailMin(unsigned long frames)
+{
+    frames = std::clamp(frames, 1ul, std::max(ring_, 1ul));
+    if (frames == availMin_)
+        return;
+    if (snd_pcm_sw_params_set_avail_min(pcm_, swParams_, frames) == 0 &&
+        snd_pcm_sw_params(pcm_, swParams_) == 0)
+        availMin_ = frames;
+}
+
+} // namespace tonkel

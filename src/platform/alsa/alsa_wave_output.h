@@ -1,0 +1,150 @@
+#pragma once
+
+#include "platform/wave_output.h"
+
+#include <QObject>
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <poll.h>
+
+class QSocketNotifier;
+class QTimer;
+typedef struct _snd_pcm snd_pcm_t;
+typedef struct _snd_pcm_sw_params snd_pcm_sw_params_t;
+
+namespace tonkel {
+
+// The wave-output component on an ALSA PCM ("default" unless told
+// otherwise). It has no thread of its own: a precise timer and the PCM's
+// poll descriptors wake it from the Qt event loop, so every fill call comes
+// on the GUI thread between other events.
+//
+// The program's buffers are cut to bufferSize whatever period and ring the
+// device takes. A buffer counts as finished once the device has played its
+// last frame, by the play position the device reports (frames written less
+// its delay), not once the device or a sound server has taken it: servers
+// take data in bursts of their own quantum, the sound goes out evenly, and
+// so do the fills. The program's buffers are all that is queued ahead of
+// the play position; the device's ring is never filled with more.
+//
+// Where the device cannot pause, a pause drops what it holds and the
+// component writes it again on resume, from a period before the play
+// position it read just before the drop: a frame may repeat, none is lost.
+// Underrun and suspend are recovered without a word; a device that keeps
+// running dry without playing, or fails otherwise, ends the stream. The PCM name picks
+// the device.
+class AlsaWaveOutput final : public WaveOutput {
+public:
+    enum class PauseBy {
+        Device, // the device's own pause where it has one, else as Drop
+        Drop,   // drop what the device holds and write the unplayed part again
+    };
+    explicit AlsaWaveOutput(std::string pcmName = "default", PauseBy pauseBy = PauseBy::Device);
+    ~AlsaWaveOutput() override;
+
+    // Times the device ran dry or lost its data to a suspend and was started
+    // again; each is a gap in the sound.
+    std::int64_t underruns() const { return underruns_; }
+
+    // What the device took, once open: frames per period and in its ring,
+    // and whether it can pause by itself.
+    unsigned long periodFrames() const { return period_; }
+    unsigned long ringFrames() const { return ring_; }
+    bool devicePauses() const { return canPause_; }
+
+protected:
+    bool openDevice(const WaveFormat& format, std::string& error) override;
+    bool queueBuffer(int index, const std::int16_t* samples, int count, std::string& error) override;
+    void startDevice(bool paused) override;
+    void pauseDevice(bool paused) override;
+    void closeDevice() override;
+    void scheduleRefill() override;
+
+private:
+    struct Queued {
+        int index;
+        const std::uint8_t* data;
+        std::int64_t frames;
+        std::int64_t written = 0; // frames of it handed to the device
+    };
+
+    int configure();
+    void watchPollDescriptors();
+    void closePcm();
+
+    // The device's events now, as ALSA reads them from the descriptors;
+    // a negative error code where it cannot.
+    int pollEvents(unsigned short& revents);
+    void onPollEvent();
+    void onWake();
+    // Brings the component up to date with the device: reads the play
+    // position, hands finished buffers back for refilling, writes what is
+    // queued, starts the device where it stands idle, and arranges the
+    // next wake-up.
+    void pump(bool readPosition);
+    void postPump();
+    bool readPlayPosition();
+    void retireUpTo(std::int64_t played);
+    void deliverFinished();
+    // Writes what the device takes now of `frames` frames; `done` says how
+    // many. False: the stream failed.
+    bool write(const std::uint8_t* data, std::int64_t frames, std::int64_t& done);
+    bool writeQueued();
+    bool startIfIdle();
+    bool recover(int error);
+    // Counts the frames after `played` as not yet written and readies the
+    // device to take them again, now or before the next write.
+    bool restartFrom(std::int64_t played, bool prepareNow);
+    bool prepare();
+    void fail(int error);
+    void scheduleWakeup();
+    bool waitingForRoom() const;
+    void setAvailMin(unsigned long frames);
+
+    std::string pcmName_;
+    PauseBy pauseBy_;
+    std::unique_ptr<QObject> context_; // owns notifiers and timers
+    snd_pcm_t* pcm_ = nullptr;
+    snd_pcm_sw_params_t* swParams_ = nullptr;
+    std::vector<pollfd> pollFds_;
+    std::vector<QSocketNotifier*> notifiers_;
+    QTimer* wake_ = nullptr; // when the head buffer should have been played
+
+    unsigned long period_ = 0;
+    unsigned long ring_ = 0;
+    unsigned long availMin_ = 0;
+    static constexpr int frameBytes_ = sizeof(std::int16_t);
+    bool canPause_ = false;
+
+    std::deque<Queued> queue_;
+    std::deque<int> finished_;   // played to the end, not yet handed back
+    std::vector<std::uint8_t> history_; // the last ring's worth of frames written
+    std::vector<std::uint8_t> replay_;  // frames to write again before the queue
+    std::int64_t replayed_ = 0;         // frames of it written
+    // Device positions in frames since the last prepare.
+    std::int64_t headPos_ = 0;    // first frame of the queue's head
+    std::int64_t written_ = 0;    // next frame to write
+    std::int64_t played_ = 0;     // last known play position
+    std::int64_t playedAtNs_ = 0; // when it was read (or the device resumed)
+    std::int64_t movedAtNs_ = 0;  // when it last moved (or the device started)
+    std::int64_t heardAtNs_ = 0;  // when it last moved while playing
+
+    bool streaming_ = false;      // beginPlayback has handed over its buffers
+    bool started_ = false;        // the device was started since its last prepare
+    bool movedSinceStart_ = false; // its position moved since it was started or resumed
+    bool pumping_ = false;
+    bool pumpPosted_ = false;
+    bool idleWake_ = false;       // the last poll wake-up found no room
+    bool suspended_ = false;      // waiting for a suspended device to resume
+    bool unprepared_ = false;     // dropped; prepare before the next write
+    int stallMs_ = 0;             // added to the wait while the device does not move
+    std::uint64_t progress_ = 0;  // writes made
+    std::int64_t underruns_ = 0;
+};
+
+} // namespace tonkel
