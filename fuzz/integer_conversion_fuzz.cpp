@@ -14,11 +14,15 @@ using tonkel::fuzz::shown;
 
 namespace {
 
-void checkText(const QString& text)
+// The entries hand the conversion UTF-8; the rules are read on the same
+// characters as a Qt text.
+void checkText(const QString& entered)
 {
+    const std::string utf8 = entered.toStdString();
+    const QString text = QString::fromStdString(utf8);
     const std::optional<std::int32_t> expected = tonkel::fuzz::referenceInteger(text);
     try {
-        const std::int32_t value = tonkel::parseInteger(text);
+        const std::int32_t value = tonkel::parseInteger(utf8);
         if (!expected)
             failure(QStringLiteral("parseInteger(%1) gave %2, the rules refuse the text")
                         .arg(shown(text)).arg(value));
@@ -29,12 +33,12 @@ void checkText(const QString& text)
         if (expected)
             failure(QStringLiteral("parseInteger(%1) refused the text, the rules give %2")
                         .arg(shown(text)).arg(*expected));
-        if (error.message() != tonkel::fuzz::referenceConvertMessage(text))
+        if (error.message() != tonkel::fuzz::referenceConvertMessage(text).toStdString())
             failure(QStringLiteral("parseInteger(%1) refused with %2")
-                        .arg(shown(text), shown(error.message())));
+                        .arg(shown(text), shown(QString::fromStdString(error.message()))));
     }
     // The lenient reading never fails, and agrees wherever the text is whole.
-    const std::int32_t lenient = tonkel::parseIntegerLeniently(text);
+    const std::int32_t lenient = tonkel::parseIntegerLeniently(utf8);
     if (expected && lenient != *expected)
         failure(QStringLiteral("parseIntegerLeniently(%1) gave %2, the rules give %3")
                     .arg(shown(text)).arg(lenient).arg(*expected));
@@ -54,7 +58,7 @@ void checkValue(std::int32_t value)
     };
     for (const QString& text : forms) {
         checkText(text);
-        if (tonkel::parseInteger(text) != value)
+        if (tonkel::parseInteger(text.toStdString()) != value)
             failure(QStringLiteral("parseInteger(%1) did not give back %2").arg(shown(text)).arg(value));
     }
 }

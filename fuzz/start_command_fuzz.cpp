@@ -29,9 +29,19 @@ using tonkel::fuzz::failure;
 using tonkel::fuzz::shown;
 using tonkel::test::WindowFixture;
 using tonkel::test::RecordingDialogs;
-using tonkel::test::RefusalOfC;
-using tonkel::test::SlotMessages;
-using tonkel::test::ToneMessages;
+namespace {
+// The table of messages, as Qt texts for the comparisons below.
+QString qt(const std::string& text) { return QString::fromStdString(text); }
+const QString RefusalOfC = qt(tonkel::test::RefusalOfC);
+const std::array<QString, 8> SlotMessages = [] {
+    std::array<QString, 8> texts;
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        texts[i] = qt(tonkel::test::SlotMessages[i]);
+    return texts;
+}();
+const std::array<QString, 3> ToneMessages = {qt(tonkel::test::ToneMessages[0]), qt(tonkel::test::ToneMessages[1]),
+                                             qt(tonkel::test::ToneMessages[2])};
+} // namespace
 
 namespace {
 
@@ -124,7 +134,7 @@ State observe(WindowFixture& f)
     s.cycleCounter = f.form->pattern().passesCounted;
     s.slotCounter = f.form->pattern().slotInPass;
     s.currentFreq = f.form->pattern().soundingFrequency;
-    s.patternText = f.form->pattern().text;
+    s.patternText = qt(f.form->pattern().text);
     return s;
 }
 
@@ -256,7 +266,7 @@ void checkPress(WindowFixture& f, const Press& press, int number)
     f.dialogs.whileOpen = [&](const RecordingDialogs::Shown& box) {
         if (box.kind == RecordingDialogs::Kind::MessageBox &&
             (!f.audio->isPaused() || form.soundCardPlayer().slotTimer().isEnabled() || form.beepPlayer().startTimer().isEnabled()))
-            disarmedLate << box.text;
+            disarmedLate << qt(box.text);
     };
     f.pressStart();
     f.dialogs.whileOpen = nullptr;
@@ -269,7 +279,16 @@ void checkPress(WindowFixture& f, const Press& press, int number)
                               .arg(press.noTimerLeft ? ", no timer left" : "")
                               .arg(shown(entry[0]), shown(entry[1]), shown(entry[2]),
                                    shown(entry[3]), shown(entry[4]));
-    const auto& boxes = f.dialogs.shown;
+    struct Box {
+        RecordingDialogs::Kind kind;
+        QString text;
+        QString title;
+        tonkel::MessageButtons buttons;
+        tonkel::MessageIcon icon;
+    };
+    std::vector<Box> boxes;
+    for (const auto& box : f.dialogs.shown)
+        boxes.push_back({box.kind, qt(box.text), qt(box.title), box.buttons, box.icon});
 
     // Whatever the model says: only table messages, in table order, at most
     // ten, all disarmed; or one error box alone.
