@@ -1,4 +1,4 @@
-#include "platform/qt_widgets/menu.h"
+#include "app/menu_bar.h"
 #include "shell/menu_model.h"
 
 #include <QAction>

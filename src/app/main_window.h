@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/platform_family.h"
-#include "platform/qt_widgets/menu.h"
+#include "app/menu_bar.h"
 #include "platform/wave_output.h"
 #include "shell/main_window_controller.h"
 
