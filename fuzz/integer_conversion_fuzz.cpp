@@ -2,6 +2,7 @@
 #include "reference_integer.h"
 
 #include "pattern/integer_conversion.h"
+#include "platform/qt/qt_text.h"
 #include "platform/toolkit_error.h"
 
 #include <cstddef>
@@ -18,8 +19,8 @@ namespace {
 // characters as a Qt text.
 void checkText(const QString& entered)
 {
-    const std::string utf8 = entered.toStdString();
-    const QString text = QString::fromStdString(utf8);
+    const std::string utf8 = tonkel::toUtf8(entered);
+    const QString text = tonkel::toQString(utf8);
     const std::optional<std::int32_t> expected = tonkel::fuzz::referenceInteger(text);
     try {
         const std::int32_t value = tonkel::parseInteger(utf8);
@@ -35,7 +36,7 @@ void checkText(const QString& entered)
                         .arg(shown(text)).arg(*expected));
         if (error.message() != tonkel::fuzz::referenceConvertMessage(text).toStdString())
             failure(QStringLiteral("parseInteger(%1) refused with %2")
-                        .arg(shown(text), shown(QString::fromStdString(error.message()))));
+                        .arg(shown(text), shown(tonkel::toQString(error.message()))));
     }
     // The lenient reading never fails, and agrees wherever the text is whole.
     const std::int32_t lenient = tonkel::parseIntegerLeniently(utf8);

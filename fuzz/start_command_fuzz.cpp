@@ -4,6 +4,8 @@
 #include "support/window_fixture.h"
 #include "support/hint_messages.h"
 
+#include "platform/qt/qt_text.h"
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -31,7 +33,7 @@ using tonkel::test::WindowFixture;
 using tonkel::test::RecordingDialogs;
 namespace {
 // The table of messages, as Qt texts for the comparisons below.
-QString qt(const std::string& text) { return QString::fromStdString(text); }
+QString qt(const std::string& text) { return tonkel::toQString(text); }
 const QString RefusalOfC = qt(tonkel::test::RefusalOfC);
 const std::array<QString, 8> SlotMessages = [] {
     std::array<QString, 8> texts;

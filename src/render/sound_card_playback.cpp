@@ -1,6 +1,7 @@
 #include "render/sound_card_playback.h"
 
 #include "platform/alsa/alsa_wave_output.h"
+#include "platform/qt/qt_text.h"
 #include "render/progress_line.h"
 #include "render/stop_signals.h"
 #include "soundcard/pattern_samples.h"
@@ -39,7 +40,7 @@ ExitStatus playOnSoundCard(const TonePattern& pattern, StopSignals& stop)
         output.onFailure = [&](const std::string& reason) {
             progress.finish();
             printError(QStringLiteral("playing through ALSA's default device failed: %1")
-                           .arg(QString::fromStdString(reason)));
+                           .arg(toQString(reason)));
             QCoreApplication::exit(DeviceFailed);
         };
 
@@ -52,7 +53,7 @@ ExitStatus playOnSoundCard(const TonePattern& pattern, StopSignals& stop)
             return Stopped;
         if (!output.beginPlayback(SoundCardPlayer::StreamFormat)) {
             printError(QStringLiteral("cannot play through ALSA's default device: %1")
-                           .arg(QString::fromStdString(output.lastErrorText())));
+                           .arg(toQString(output.lastErrorText())));
             return DeviceFailed;
         }
         status = QCoreApplication::exec();

@@ -1,6 +1,7 @@
 #include "platform/qt_widgets/qt_dialogs.h"
 
 #include "platform/qt/application_title.h"
+#include "platform/qt/qt_text.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -44,7 +45,7 @@ MessageResult fromQt(int button)
 // Message texts may break lines the Windows way, with a lone carriage return.
 QString displayText(const std::string& utf8)
 {
-    QString text = QString::fromStdString(utf8);
+    QString text = toQString(utf8);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return text;
@@ -65,7 +66,7 @@ MessageResult runBox(const std::string& text, const QString& title, MessageButto
 MessageResult QtDialogs::messageBox(const std::string& text, const std::string& title,
                                     MessageButtons buttons, MessageIcon icon)
 {
-    return runBox(text, QString::fromStdString(title), buttons, icon);
+    return runBox(text, toQString(title), buttons, icon);
 }
 
 void QtDialogs::showMessage(const std::string& text)
