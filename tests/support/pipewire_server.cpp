@@ -283,7 +283,7 @@ bool PipeWireServer::waitUntilReady(int timeoutMs)
 
 void PipeWireServer::stop()
 {
-    end(recorder_, 3000);
+    endRecorders();
     end(sessionManager_, 3000);
     end(pipewire_, 5000);
     end(bus_, 3000);
@@ -291,21 +291,21 @@ void PipeWireServer::stop()
     releaseAlsa();
 }
 
-bool PipeWireServer::startRecording()
+SoundServer::Recorder PipeWireServer::recorder() const
 {
     // The recorder's stream too runs at real-time priority where allowed:
     // late, it would lose quanta of the recording.
     QProcessEnvironment env = environment();
     env.insert(QStringLiteral("PIPEWIRE_CONFIG_NAME"), QStringLiteral("client-rt.conf"));
     // stream.capture.sink: record what the sink plays, as a monitor.
-    return startRecorder(QStringLiteral("pw-record"),
+    return {QStringLiteral("pw-record"),
                          {QStringLiteral("--target"), sink_.name, QStringLiteral("-P"),
                           QStringLiteral("{ stream.capture.sink = true }"), QStringLiteral("--rate"),
                           QString::number(sink_.rate), QStringLiteral("--channels"),
                           QString::number(sink_.channels), QStringLiteral("--format"),
                           pipeWireFormat(sink_.format), QStringLiteral("--latency"),
                           QStringLiteral("256"), QStringLiteral("-")},
-                         env);
+                         env};
 }
 
 } // namespace tonkel::test

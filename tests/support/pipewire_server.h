@@ -36,9 +36,11 @@ public:
     bool running() const override;
     qint64 processId() const override;
     int quantumFrames() const override { return graph_.quantum; }
-    bool startRecording() override;
 
     const Graph& graph() const { return graph_; }
+
+protected:
+    Recorder recorder() const override;
 
 private:
     bool startBus();
