@@ -161,10 +161,7 @@ class MainWindowSound : public ::testing::TestWithParam<ServerKind> {
 protected:
     void SetUp() override
     {
-        TONKEL_SKIP_UNLESS_SERVER_AVAILABLE(GetParam());
-        server = SoundServer::create(GetParam());
-        ASSERT_TRUE(server->start()) << server->error().toStdString();
-        ASSERT_TRUE(server->startRecording());
+        TONKEL_START_SERVER(server, SoundServer::create(GetParam()), 1);
         form = std::make_unique<MainWindow>(
             doubles.services(clock, std::make_unique<AlsaWaveOutput>()), doubles.info);
         audio = static_cast<AlsaWaveOutput*>(&form->waveOutput());

@@ -68,10 +68,7 @@ class RenderPlay : public ::testing::TestWithParam<ServerKind> {
 protected:
     void SetUp() override
     {
-        TONKEL_SKIP_UNLESS_SERVER_AVAILABLE(GetParam());
-        server = SoundServer::create(GetParam());
-        ASSERT_TRUE(server->start()) << server->error().toStdString();
-        ASSERT_TRUE(server->startRecording());
+        TONKEL_START_SERVER(server, SoundServer::create(GetParam()), 1);
     }
 
     // The server's start() pointed this process's environment at it; the
