@@ -1,5 +1,6 @@
 #include "platform/alsa/alsa_wave_output.h"
 
+#include "platform/alsa/alsa_hardware_setup.h"
 #include "platform/alsa/quiet_alsa.h"
 
 #include <QSocketNotifier>
@@ -90,37 +91,16 @@ void AlsaWaveOutput::resetStream()
 
 int AlsaWaveOutput::configure()
 {
-    snd_pcm_hw_params_t* hw = nullptr;
-    snd_pcm_hw_params_alloca(&hw);
-    int err = snd_pcm_hw_params_any(pcm_, hw);
-    if (err < 0)
-        return err;
-    // A card without the stream's rate gets it converted, not refused.
-    if ((err = snd_pcm_hw_params_set_rate_resample(pcm_, hw, 1)) < 0)
-        return err;
-    if ((err = snd_pcm_hw_params_set_access(pcm_, hw, SND_PCM_ACCESS_RW_INTERLEAVED)) < 0)
-        return err;
-    // The samples go to the device as they lie in memory.
-    if ((err = snd_pcm_hw_params_set_format(pcm_, hw, SND_PCM_FORMAT_S16)) < 0)
-        return err;
-    if ((err = snd_pcm_hw_params_set_channels(pcm_, hw, 1)) < 0)
-        return err;
-    if ((err = snd_pcm_hw_params_set_rate(pcm_, hw, static_cast<unsigned>(format().frameRate), 0)) < 0)
-        return err;
     // Requests only: whatever the device takes, the program still gets
     // buffers of its own size.
-    snd_pcm_uframes_t period = static_cast<snd_pcm_uframes_t>(format().framesPerBuffer);
-    snd_pcm_uframes_t ring = period * static_cast<snd_pcm_uframes_t>(BufferCount);
-    int dir = 0;
-    snd_pcm_hw_params_set_period_size_near(pcm_, hw, &period, &dir);
-    snd_pcm_hw_params_set_buffer_size_near(pcm_, hw, &ring);
-    if ((err = snd_pcm_hw_params(pcm_, hw)) < 0)
+    const auto period = static_cast<snd_pcm_uframes_t>(format().framesPerBuffer);
+    AlsaStreamSizes taken;
+    int err = setUpAlsaHardware(pcm_, {static_cast<unsigned>(format().frameRate), period, period * BufferCount}, taken);
+    if (err < 0)
         return err;
-    snd_pcm_hw_params_get_period_size(hw, &period, &dir);
-    snd_pcm_hw_params_get_buffer_size(hw, &ring);
-    period_ = period;
-    ring_ = ring;
-    canPause_ = pauseBy_ == PauseBy::Device && snd_pcm_hw_params_can_pause(hw) == 1;
+    period_ = taken.periodFrames;
+    ring_ = taken.bufferFrames;
+    canPause_ = pauseBy_ == PauseBy::Device && taken.canPause;
 
     if (!swParams_ && (err = snd_pcm_sw_params_malloc(&swParams_)) < 0)
         return err;
