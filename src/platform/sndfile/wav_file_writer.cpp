@@ -66,6 +66,27 @@ struct WavFileWriter::Sink {
         return true;
     }
 
+    // A write once the header is out: at the end it goes out; a rewrite of
+    // the header must change nothing. False: it would.
+    bool writeStreaming(const unsigned char* bytes, sf_count_t count, sf_count_t& done)
+    {
+        if (position == extent) {
+            writeOut(bytes, count, done); // a failure is kept in errorNumber
+            return true;
+        }
+        // Before the first sample libsndfile writes the header as it stands
+        // then, with no data counted; the final one, written at the end,
+        // must be the one that went out.
+        if (position + count <= static_cast<sf_count_t>(header.size()) &&
+            (extent == static_cast<sf_count_t>(header.size()) ||
+             std::equal(bytes, bytes + count, header.begin() + position))) {
+            done = count;
+            return true;
+        }
+        headerChanged = true;
+        return false;
+    }
+
     sf_count_t write(const void* data, sf_count_t count)
     {
         const auto* bytes = static_cast<const unsigned char*>(data);
@@ -95,19 +116,8 @@ struct WavFileWriter::Sink {
             break;
         }
         case Mode::Streaming:
-            if (position == extent) {
-                writeOut(bytes, count, done);
-            } else if (position + count <= static_cast<sf_count_t>(header.size()) &&
-                       (extent == static_cast<sf_count_t>(header.size()) ||
-                        std::equal(bytes, bytes + count, header.begin() + position))) {
-                // Before the first sample libsndfile writes the header as it
-                // stands then, with no data counted; the final one, written
-                // at the end, must be the one that went out.
-                done = count;
-            } else {
-                headerChanged = true;
+            if (!writeStreaming(bytes, count, done))
                 return 0;
-            }
             break;
         }
         position += done;
@@ -205,6 +215,22 @@ std::unique_ptr<WavFileWriter> WavFileWriter::open(const QString& target, std::i
 
 bool WavFileWriter::begin(std::int32_t frameRate)
 {
+    if (!openTarget())
+        return false;
+    Sink& sink = *sink_;
+    const bool stream = sink.mode == Sink::Mode::Holding;
+    std::vector<unsigned char> finalHeader;
+    if (stream && !probeHeader(frameRate, finalHeader))
+        return fail(QStringLiteral("libsndfile made no header"));
+    SF_INFO info = pcm16Mono(frameRate);
+    soundFile_ = sf_open_virtual(&SinkIo, SFM_WRITE, &info, sink_.get());
+    if (!soundFile_)
+        return failFromSink();
+    return !stream || sendHeader(finalHeader);
+}
+
+bool WavFileWriter::openTarget()
+{
     Sink& sink = *sink_;
     const QByteArray path = QFile::encodeName(target_);
     // A new file gets the usual permissions; one replaced keeps its own.
@@ -216,7 +242,9 @@ bool WavFileWriter::begin(std::int32_t frameRate)
         if (sink.fd < 0)
             return fail(systemError(errno));
         sink.mode = Sink::Mode::Holding;
-    } else if (stat(path.constData(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+        return true;
+    }
+    if (stat(path.constData(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
         if (S_ISDIR(existing.st_mode))
             return fail(systemError(EISDIR));
         // A device or a FIFO is written as it is, front to back; a file
@@ -225,43 +253,38 @@ bool WavFileWriter::begin(std::int32_t frameRate)
         if (sink.fd < 0)
             return fail(systemError(errno));
         sink.mode = Sink::Mode::Holding;
-    } else {
-        if (S_ISREG(existing.st_mode))
-            mode = existing.st_mode & 07777;
-        const qsizetype slash = path.lastIndexOf('/');
-        QByteArray temporary = folderOf(path) + "/." + path.mid(slash + 1) + ".XXXXXX";
-        sink.fd = mkstemp(temporary.data());
-        if (sink.fd < 0)
-            return fail(systemError(errno));
-        temporaryPath_ = QFile::decodeName(temporary);
-        if (fchmod(sink.fd, mode) != 0)
-            return fail(systemError(errno));
+        return true;
     }
+    if (S_ISREG(existing.st_mode))
+        mode = existing.st_mode & 07777;
+    const qsizetype slash = path.lastIndexOf('/');
+    QByteArray temporary = folderOf(path) + "/." + path.mid(slash + 1) + ".XXXXXX";
+    sink.fd = mkstemp(temporary.data());
+    if (sink.fd < 0)
+        return fail(systemError(errno));
+    temporaryPath_ = QFile::decodeName(temporary);
+    if (fchmod(sink.fd, mode) != 0)
+        return fail(systemError(errno));
+    return true;
+}
 
-    const bool stream = sink.mode == Sink::Mode::Holding;
-    std::vector<unsigned char> finalHeader;
-    if (stream && !probeHeader(frameRate, finalHeader))
-        return fail(QStringLiteral("libsndfile made no header"));
-    SF_INFO info = pcm16Mono(frameRate);
-    soundFile_ = sf_open_virtual(&SinkIo, SFM_WRITE, &info, sink_.get());
-    if (!soundFile_)
+bool WavFileWriter::sendHeader(const std::vector<unsigned char>& finalHeader)
+{
+    // The header written at open counts no data; the probe's has the
+    // lengths it will have at the end. It goes out in its place.
+    Sink& sink = *sink_;
+    const std::size_t headerSize = sink.header.size();
+    if (finalHeader.size() < headerSize)
+        return fail(QStringLiteral("libsndfile made a header of another size"));
+    sink.header.assign(finalHeader.begin(), finalHeader.begin() + static_cast<std::ptrdiff_t>(headerSize));
+    sink.declaredLength = static_cast<sf_count_t>(headerSize) + frames_ * 2;
+    sf_count_t sent = 0;
+    sink.mode = Sink::Mode::Streaming;
+    if (!sink.writeOut(sink.header.data(), static_cast<sf_count_t>(sink.header.size()), sent))
         return failFromSink();
-    if (stream) {
-        // The header written at open counts no data; the probe's has the
-        // lengths it will have at the end. It goes out in its place.
-        const std::size_t headerSize = sink.header.size();
-        if (finalHeader.size() < headerSize)
-            return fail(QStringLiteral("libsndfile made a header of another size"));
-        sink.header.assign(finalHeader.begin(), finalHeader.begin() + static_cast<std::ptrdiff_t>(headerSize));
-        sink.declaredLength = static_cast<sf_count_t>(headerSize) + frames_ * 2;
-        sf_count_t sent = 0;
-        sink.mode = Sink::Mode::Streaming;
-        if (!sink.writeOut(sink.header.data(), static_cast<sf_count_t>(sink.header.size()), sent))
-            return failFromSink();
-        sink.extent = static_cast<sf_count_t>(sink.header.size());
-        if (sink.position != sink.extent)
-            return fail(QStringLiteral("libsndfile did not leave the header where it began"));
-    }
+    sink.extent = static_cast<sf_count_t>(sink.header.size());
+    if (sink.position != sink.extent)
+        return fail(QStringLiteral("libsndfile did not leave the header where it began"));
     return true;
 }
 
