@@ -149,14 +149,24 @@ Comparisons compareEach(const std::vector<std::vector<std::int16_t>>& recordings
     return result;
 }
 
-// True where another take is to be made: the recorders disagree and takes
-// are left. Says so on a NOTE line.
-bool takeAgain(const Comparisons& comparisons, int take)
+// True where another take is to be made, with takes left: the recorders
+// disagree, or the server says it played on without some of the stream's
+// quanta (`droppedCycles`) and the recording shows a break. Says so on a
+// NOTE line.
+bool takeAgain(const Comparisons& comparisons, int droppedCycles, int take)
 {
-    if (comparisons.agree() || take >= MostTakes)
+    if (take >= MostTakes)
         return false;
-    std::cout << "NOTE: take " << take << " taken again: the server lost frames on the way to a recorder ("
-              << comparisons.describe() << ")" << std::endl;
+    const Comparison& first = comparisons.each.front();
+    std::string why;
+    if (!comparisons.agree())
+        why = "the server lost frames on the way to a recorder";
+    else if (droppedCycles > 0 && (!first.failure.empty() || !first.breaks.empty()))
+        why = "the server played on without " + std::to_string(droppedCycles) + " quanta of the stream";
+    else
+        return false;
+    std::cout << "NOTE: take " << take << " taken again: " << why << " (" << comparisons.describe() << ")"
+              << std::endl;
     return true;
 }
 
@@ -251,6 +261,7 @@ TEST_P(AlsaPause, PauseKeepsEveryQueuedFrame)
 {
     Comparisons comparisons;
     for (int take = 1;; ++take) {
+        const int droppedBefore = server->streamCyclesDropped();
         open(pauseBy());
         ASSERT_TRUE(playUntilFilled(60));
         out->setPaused(true);
@@ -262,7 +273,7 @@ TEST_P(AlsaPause, PauseKeepsEveryQueuedFrame)
         ASSERT_TRUE(playUntilFilled(out->filledCount() + 60));
         const auto end = endWithSilence();
         comparisons = compareEach(server->stopRecordingsS16(), stream, 0, end);
-        if (!takeAgain(comparisons, take))
+        if (!takeAgain(comparisons, server->streamCyclesDropped() - droppedBefore, take))
             break;
         retake();
     }
@@ -299,6 +310,7 @@ TEST_P(AlsaPlayback, UnderrunIsRecoveredAndTheGapIsNotCounted)
 {
     Comparisons comparisons;
     for (int take = 1;; ++take) {
+        const int droppedBefore = server->streamCyclesDropped();
         open();
         ASSERT_TRUE(playUntilFilled(40));
         std::this_thread::sleep_for(250ms);
@@ -307,7 +319,7 @@ TEST_P(AlsaPlayback, UnderrunIsRecoveredAndTheGapIsNotCounted)
         EXPECT_TRUE(out->isActive());
         const auto end = endWithSilence();
         comparisons = compareEach(server->stopRecordingsS16(), stream, 0, end);
-        if (!takeAgain(comparisons, take))
+        if (!takeAgain(comparisons, server->streamCyclesDropped() - droppedBefore, take))
             break;
         retake();
     }
@@ -359,6 +371,7 @@ TEST_P(AlsaSoundCardPlayer, ItsStreamIsRecordedSampleForSample)
     std::int64_t underruns = 0;
     Comparisons comparisons;
     for (int take = 1;; ++take) {
+        const int droppedBefore = server->streamCyclesDropped();
         // The sound-card player alone, as the window binds it.
         QtClock clock;
         RecordingDialogs dialogs;
@@ -387,7 +400,7 @@ TEST_P(AlsaSoundCardPlayer, ItsStreamIsRecordedSampleForSample)
             stream[n] = sineSample(static_cast<std::int32_t>(n), 11025, 1000);
         toneStart = static_cast<std::size_t>(toneFrom) * 256;
         comparisons = compareEach(recordings, stream, toneStart, stream.size());
-        if (!takeAgain(comparisons, take))
+        if (!takeAgain(comparisons, server->streamCyclesDropped() - droppedBefore, take))
             break;
         ASSERT_TRUE(server->startRecording(2));
     }

@@ -86,6 +86,20 @@ QProcessEnvironment PipeWireServer::environment() const
     return env;
 }
 
+int PipeWireServer::streamCyclesDropped() const
+{
+    // "(ALSA Playback-41) client too slow! rate:256/11025 pos:29184 status:triggered"
+    QFile file(path("pipewire.log"));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    int count = 0;
+    while (!file.atEnd()) {
+        const QByteArray line = file.readLine();
+        count += line.contains("(ALSA Playback-") && line.contains("client too slow");
+    }
+    return count;
+}
+
 QString PipeWireServer::logTail() const
 {
     QString text;
@@ -140,8 +154,9 @@ bool PipeWireServer::start()
     // One driver clocks the graph at a fixed rate and quantum; the null sink
     // takes the stream at its own rate, format and channel count. The graph
     // runs at real-time priority where the system allows it, as on a
-    // desktop: a cycle that comes late loses a quantum. Only errors are
-    // logged: a server without real-time rights warns otherwise.
+    // desktop: a cycle that comes late loses a quantum. The server tells of
+    // each client that came too late among its information lines; a server
+    // without real-time rights warns, to the log alone.
     const QString config =
         QStringLiteral(
             "context.properties = {\n"
@@ -154,7 +169,7 @@ bool PipeWireServer::start()
             "    default.clock.max-quantum = %2\n"
             "    support.dbus = false\n"
             "    mem.allow-mlock = false\n"
-            "    log.level = 1\n"
+            "    log.level = 3\n"
             "}\n"
             "context.spa-libs = {\n"
             "    audio.convert.* = audioconvert/libspa-audioconvert\n"

@@ -36,6 +36,7 @@ public:
     bool running() const override;
     qint64 processId() const override;
     int quantumFrames() const override { return graph_.quantum; }
+    int streamCyclesDropped() const override;
 
     const Graph& graph() const { return graph_; }
 

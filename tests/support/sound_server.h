@@ -68,6 +68,11 @@ public:
     virtual int quantumFrames() const = 0;
     QString error() const { return error_; }
     const Sink& sink() const { return sink_; }
+    // Cycles of its graph, since it started, in which the server found a
+    // playing ALSA stream of this process too late and went on without its
+    // quantum: the sink played those without the stream's frames, whatever
+    // the stream did. 0 where the server does not say.
+    virtual int streamCyclesDropped() const { return 0; }
 
     // Records what the sink plays from now until stopRecording(), with
     // `recorders` recorders side by side (0: none). Each is a client of the
