@@ -212,7 +212,7 @@ void AlsaWaveOutput::pauseStream()
         const std::int64_t from = std::max<std::int64_t>(played_ - static_cast<std::int64_t>(period_), 0);
         // Prepared only at resume: a stream prepared now would count the
         // pause as time played on some devices and skip what is written.
-        restartFrom(from, false);
+        restartFrom(from);
     }
     scheduleWakeup();
 }
@@ -461,7 +461,8 @@ bool AlsaWaveOutput::recover(int error)
         }
         const std::int64_t played = movedSinceStart_ ? written_ : played_;
         retireUpTo(played);
-        return restartFrom(played, true);
+        restartFrom(played);
+        return true;
     }
     if (error == -ESTRPIPE) {
         const int err = snd_pcm_resume(pcm_);
@@ -474,13 +475,14 @@ bool AlsaWaveOutput::recover(int error)
         // what had not yet been heard.
         ++underruns_;
         retireUpTo(played_);
-        return restartFrom(played_, true);
+        restartFrom(played_);
+        return true;
     }
     fail(error);
     return false;
 }
 
-bool AlsaWaveOutput::restartFrom(std::int64_t played, bool prepareNow)
+void AlsaWaveOutput::restartFrom(std::int64_t played)
 {
     // Frames after `played` count as not yet written, so they go out again;
     // those before the queue's head come from the copy of what was written,
@@ -513,8 +515,11 @@ bool AlsaWaveOutput::restartFrom(std::int64_t played, bool prepareNow)
     headPos_ -= played;
     written_ = 0;
     played_ = 0;
+    // Prepared only right before the next write: a sound server may start
+    // the stream it makes at the prepare and play on without the frames
+    // not yet there (PulseAudio after an underrun drops them), so nothing
+    // (a fill call, a pause) comes in between.
     state_ = State::Dropped;
-    return !prepareNow || prepare();
 }
 
 bool AlsaWaveOutput::prepare()

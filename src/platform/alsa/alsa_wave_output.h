@@ -130,9 +130,9 @@ private:
     bool writeQueued();
     bool startIfIdle();
     bool recover(int error);
-    // Counts the frames after `played` as not yet written and readies the
-    // device to take them again, now or before the next write.
-    bool restartFrom(std::int64_t played, bool prepareNow);
+    // Counts the frames after `played` as not yet written; the device is
+    // prepared to take them again right before the next write.
+    void restartFrom(std::int64_t played);
     bool prepare();
     void fail(int error);
     void scheduleWakeup();
