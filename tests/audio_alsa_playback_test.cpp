@@ -7,6 +7,7 @@
 #include "soundcard/sound_card_player.h"
 #include "support/event_loop.h"
 #include "support/window_fixture.h"
+#include "support/retake.h"
 #include "support/sound_server.h"
 
 #include <QCoreApplication>
@@ -21,7 +22,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <iostream>
 #include <thread>
 
 namespace tonkel::test {
@@ -113,11 +113,6 @@ std::string describe(const Comparison& c)
     return text;
 }
 
-// The takes a recording test makes at most: where the recorders disagree,
-// the server lost frames on their way to one of them, and that take tells
-// nothing of the stream.
-constexpr int MostTakes = 4;
-
 // Each recorder's recording against stream[from, to). Recorders that
 // heard the same agree on where the stream broke off and how; a loss that
 // only one of them shows was the server's, not the stream's.
@@ -149,25 +144,12 @@ Comparisons compareEach(const std::vector<std::vector<std::int16_t>>& recordings
     return result;
 }
 
-// True where another take is to be made, with takes left: the recorders
-// disagree, or the server says it played on without some of the stream's
-// quanta (`droppedCycles`) and the recording shows a break. Says so on a
-// NOTE line.
+// True where the take is to be taken again (see test::takeAgain).
 bool takeAgain(const Comparisons& comparisons, int droppedCycles, int take)
 {
-    if (take >= MostTakes)
-        return false;
     const Comparison& first = comparisons.each.front();
-    std::string why;
-    if (!comparisons.agree())
-        why = "the server lost frames on the way to a recorder";
-    else if (droppedCycles > 0 && (!first.failure.empty() || !first.breaks.empty()))
-        why = "the server played on without " + std::to_string(droppedCycles) + " quanta of the stream";
-    else
-        return false;
-    std::cout << "NOTE: take " << take << " taken again: " << why << " (" << comparisons.describe() << ")"
-              << std::endl;
-    return true;
+    return test::takeAgain(take, comparisons.agree(), !first.failure.empty() || !first.breaks.empty(),
+                           droppedCycles, comparisons.describe());
 }
 
 // A stream straight from the synthesiser: buffer k holds samples 256k to
