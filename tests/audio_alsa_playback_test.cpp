@@ -7,6 +7,7 @@
 #include "soundcard/sound_card_player.h"
 #include "support/event_loop.h"
 #include "support/window_fixture.h"
+#include "support/retake.h"
 #include "support/sound_server.h"
 
 #include <QCoreApplication>
@@ -34,6 +35,8 @@ using namespace std::chrono_literals;
 struct Break {
     std::size_t recorded;
     std::int64_t indexJump;
+    std::size_t at; // the stream index where it left off
+    bool operator==(const Break&) const = default;
 };
 
 struct Comparison {
@@ -87,7 +90,7 @@ Comparison compare(const std::vector<std::int16_t>& rec, const std::vector<std::
                 const auto q2 = static_cast<std::int64_t>(q) + jump;
                 if (q2 < 0 || !sameRun(rec, p + gap, stream, static_cast<std::size_t>(q2), Probe))
                     continue;
-                result.breaks.push_back({gap, jump});
+                result.breaks.push_back({gap, jump, q});
                 p += gap;
                 q = static_cast<std::size_t>(q2);
                 found = true;
@@ -105,8 +108,48 @@ std::string describe(const Comparison& c)
 {
     std::string text = c.failure + " matched " + std::to_string(c.matched) + " breaks:";
     for (const Break& b : c.breaks)
-        text += " (" + std::to_string(b.recorded) + " frames, jump " + std::to_string(b.indexJump) + ")";
+        text += " (" + std::to_string(b.recorded) + " frames, jump " + std::to_string(b.indexJump) + " at " +
+                std::to_string(b.at) + ")";
     return text;
+}
+
+// Each recorder's recording against stream[from, to). Recorders that
+// heard the same agree on where the stream broke off and how; a loss that
+// only one of them shows was the server's, not the stream's.
+struct Comparisons {
+    std::vector<Comparison> each;
+
+    bool agree() const
+    {
+        return std::all_of(each.begin(), each.end(), [&](const Comparison& c) {
+            return c.failure == each.front().failure && c.matched == each.front().matched &&
+                   c.breaks == each.front().breaks;
+        });
+    }
+    std::string describe() const
+    {
+        std::string text;
+        for (std::size_t k = 0; k < each.size(); ++k)
+            text += (k ? "; recorder " : "recorder ") + std::to_string(k + 1) + ": " + test::describe(each[k]);
+        return text;
+    }
+};
+
+Comparisons compareEach(const std::vector<std::vector<std::int16_t>>& recordings, const std::vector<std::int16_t>& stream,
+                        std::size_t from, std::size_t to)
+{
+    Comparisons result;
+    for (const auto& recording : recordings)
+        result.each.push_back(compare(recording, stream, from, to));
+    return result;
+}
+
+// True where the take is to be taken again (see test::takeAgain).
+bool takeAgain(const Comparisons& comparisons, int droppedCycles, int take)
+{
+    const Comparison& first = comparisons.each.front();
+    return test::takeAgain(take, comparisons.agree(), !first.failure.empty() || !first.breaks.empty(),
+                           droppedCycles, comparisons.describe());
 }
 
 // A stream straight from the synthesiser: buffer k holds samples 256k to
@@ -118,10 +161,18 @@ protected:
 
     void SetUp() override
     {
-        TONKEL_SKIP_UNLESS_SERVER_AVAILABLE(serverKind());
-        server = SoundServer::create(serverKind());
-        ASSERT_TRUE(server->start()) << server->error().toStdString();
-        ASSERT_TRUE(server->startRecording());
+        TONKEL_START_SERVER(server, SoundServer::create(serverKind()), Recorders);
+    }
+
+    // Forgets the last take and records afresh.
+    void retake()
+    {
+        out.reset();
+        stream.clear();
+        fillTimes.clear();
+        failures.clear();
+        freq = 1000;
+        ASSERT_TRUE(server->startRecording(Recorders));
     }
 
     void open(AlsaWaveOutput::PauseBy pauseBy = AlsaWaveOutput::PauseBy::Device)
@@ -155,6 +206,7 @@ protected:
         return end;
     }
 
+    static constexpr int Recorders = 2;
     std::unique_ptr<SoundServer> server;
     std::unique_ptr<AlsaWaveOutput> out;
     std::int32_t freq = 1000;
@@ -189,21 +241,28 @@ protected:
 // and that period, never more.
 TEST_P(AlsaPause, PauseKeepsEveryQueuedFrame)
 {
-    open(pauseBy());
-    ASSERT_TRUE(playUntilFilled(60));
-    out->setPaused(true);
-    runFor(50ms);
-    const std::size_t fillsAtPause = fillTimes.size();
-    runFor(300ms);
-    EXPECT_EQ(fillTimes.size(), fillsAtPause) << "no fill while paused";
-    out->setPaused(false);
-    ASSERT_TRUE(playUntilFilled(out->filledCount() + 60));
-    const auto end = endWithSilence();
-
-    const auto comparison = compare(server->stopRecordingS16(), stream, 0, end);
-    ASSERT_TRUE(comparison.failure.empty()) << describe(comparison);
+    Comparisons comparisons;
+    for (int take = 1;; ++take) {
+        const int droppedBefore = server->streamCyclesDropped();
+        open(pauseBy());
+        ASSERT_TRUE(playUntilFilled(60));
+        out->setPaused(true);
+        runFor(50ms);
+        const std::size_t fillsAtPause = fillTimes.size();
+        runFor(300ms);
+        EXPECT_EQ(fillTimes.size(), fillsAtPause) << "no fill while paused";
+        out->setPaused(false);
+        ASSERT_TRUE(playUntilFilled(out->filledCount() + 60));
+        const auto end = endWithSilence();
+        comparisons = compareEach(server->stopRecordingsS16(), stream, 0, end);
+        if (!takeAgain(comparisons, server->streamCyclesDropped() - droppedBefore, take))
+            break;
+        retake();
+    }
+    const Comparison& comparison = comparisons.each.front();
+    ASSERT_TRUE(comparison.failure.empty()) << comparisons.describe();
     ASSERT_EQ(comparison.breaks.size(), 1u + static_cast<std::size_t>(out->underruns()))
-        << describe(comparison);
+        << comparisons.describe();
     const Break& pause = *std::max_element(comparison.breaks.begin(), comparison.breaks.end(),
                                            [](const Break& a, const Break& b) { return a.recorded < b.recorded; });
     EXPECT_GT(pause.recorded, 11025u * 300 / 1000);
@@ -231,20 +290,27 @@ INSTANTIATE_TEST_SUITE_P(Alsa, AlsaPause,
 // stream; the gap is not part of the sample index.
 TEST_P(AlsaPlayback, UnderrunIsRecoveredAndTheGapIsNotCounted)
 {
-    open();
-    ASSERT_TRUE(playUntilFilled(40));
-    std::this_thread::sleep_for(250ms);
-    ASSERT_TRUE(playUntilFilled(out->filledCount() + 40));
-    EXPECT_GE(out->underruns(), 1);
-    EXPECT_TRUE(out->isActive());
-    const auto end = endWithSilence();
-
-    const auto comparison = compare(server->stopRecordingS16(), stream, 0, end);
-    ASSERT_TRUE(comparison.failure.empty()) << describe(comparison);
+    Comparisons comparisons;
+    for (int take = 1;; ++take) {
+        const int droppedBefore = server->streamCyclesDropped();
+        open();
+        ASSERT_TRUE(playUntilFilled(40));
+        std::this_thread::sleep_for(250ms);
+        ASSERT_TRUE(playUntilFilled(out->filledCount() + 40));
+        EXPECT_GE(out->underruns(), 1);
+        EXPECT_TRUE(out->isActive());
+        const auto end = endWithSilence();
+        comparisons = compareEach(server->stopRecordingsS16(), stream, 0, end);
+        if (!takeAgain(comparisons, server->streamCyclesDropped() - droppedBefore, take))
+            break;
+        retake();
+    }
+    const Comparison& comparison = comparisons.each.front();
+    ASSERT_TRUE(comparison.failure.empty()) << comparisons.describe();
     ASSERT_FALSE(comparison.breaks.empty());
-    ASSERT_LE(comparison.breaks.size(), static_cast<std::size_t>(out->underruns())) << describe(comparison);
+    ASSERT_LE(comparison.breaks.size(), static_cast<std::size_t>(out->underruns())) << comparisons.describe();
     for (const Break& b : comparison.breaks)
-        EXPECT_EQ(b.indexJump, 0) << describe(comparison);
+        EXPECT_EQ(b.indexJump, 0) << comparisons.describe();
     // The thread slept 250 ms and the queue covered up to 93 ms of it; a
     // server with a fixed quantum hears the gap in whole quanta.
     EXPECT_GT(comparison.breaks.front().recorded,
@@ -278,45 +344,56 @@ class AlsaSoundCardPlayer : public ::testing::TestWithParam<ServerKind> {};
 // out of the sound server exactly, and frequency 0 is silence.
 TEST_P(AlsaSoundCardPlayer, ItsStreamIsRecordedSampleForSample)
 {
-    TONKEL_SKIP_UNLESS_SERVER_AVAILABLE(GetParam());
-    const auto server = SoundServer::create(GetParam());
-    ASSERT_TRUE(server->start()) << server->error().toStdString();
-    ASSERT_TRUE(server->startRecording());
+    std::unique_ptr<SoundServer> server;
+    TONKEL_START_SERVER(server, SoundServer::create(GetParam()), 2);
 
-    // The sound-card player alone, as the window binds it.
-    QtClock clock;
-    RecordingDialogs dialogs;
-    TonePattern pattern;
-    AlsaWaveOutput out;
-    SoundCardPlayer player(pattern, out, clock, dialogs);
-    out.onFillBuffer = [&](const FillCall& call, std::int16_t* samples, std::int32_t& count) {
-        return player.fillBuffer(call, samples, count);
-    };
-    player.streamStartTimer().setOnTimer([&] { player.startStream("0"); });
+    std::vector<std::vector<std::int16_t>> recordings;
+    std::vector<std::int16_t> stream;
+    std::size_t toneStart = 0;
+    std::int64_t underruns = 0;
+    Comparisons comparisons;
+    for (int take = 1;; ++take) {
+        const int droppedBefore = server->streamCyclesDropped();
+        // The sound-card player alone, as the window binds it.
+        QtClock clock;
+        RecordingDialogs dialogs;
+        TonePattern pattern;
+        AlsaWaveOutput out;
+        SoundCardPlayer player(pattern, out, clock, dialogs);
+        out.onFillBuffer = [&](const FillCall& call, std::int16_t* samples, std::int32_t& count) {
+            return player.fillBuffer(call, samples, count);
+        };
+        player.streamStartTimer().setOnTimer([&] { player.startStream("0"); });
 
-    ASSERT_TRUE(runUntil([&] { return out.filledCount() >= 12; }));
-    EXPECT_TRUE(dialogs.shown.empty());
-    const std::int32_t toneFrom = out.filledCount();
-    pattern.soundingFrequency = 1000;
-    ASSERT_TRUE(runUntil([&] { return out.filledCount() >= toneFrom + 90; }));
-    const std::int32_t silenceFrom = out.filledCount();
-    pattern.soundingFrequency = 0;
-    ASSERT_TRUE(runUntil([&] { return out.filledCount() >= silenceFrom + 30; }));
-    runFor(200ms);
-    const auto recording = server->stopRecordingS16();
+        ASSERT_TRUE(runUntil([&] { return out.filledCount() >= 12; }));
+        EXPECT_TRUE(dialogs.shown.empty());
+        const std::int32_t toneFrom = out.filledCount();
+        pattern.soundingFrequency = 1000;
+        ASSERT_TRUE(runUntil([&] { return out.filledCount() >= toneFrom + 90; }));
+        const std::int32_t silenceFrom = out.filledCount();
+        pattern.soundingFrequency = 0;
+        ASSERT_TRUE(runUntil([&] { return out.filledCount() >= silenceFrom + 30; }));
+        runFor(200ms);
+        recordings = server->stopRecordingsS16();
+        underruns = out.underruns();
 
-    std::vector<std::int16_t> stream(static_cast<std::size_t>(silenceFrom + 20) * 256, 0);
-    for (auto n = static_cast<std::size_t>(toneFrom) * 256; n < static_cast<std::size_t>(silenceFrom) * 256; ++n)
-        stream[n] = sineSample(static_cast<std::int32_t>(n), 11025, 1000);
-    const std::size_t toneStart = static_cast<std::size_t>(toneFrom) * 256;
-    const auto comparison = compare(recording, stream, toneStart, stream.size());
-    ASSERT_TRUE(comparison.failure.empty()) << describe(comparison);
+        stream.assign(static_cast<std::size_t>(silenceFrom + 20) * 256, 0);
+        for (auto n = static_cast<std::size_t>(toneFrom) * 256; n < static_cast<std::size_t>(silenceFrom) * 256; ++n)
+            stream[n] = sineSample(static_cast<std::int32_t>(n), 11025, 1000);
+        toneStart = static_cast<std::size_t>(toneFrom) * 256;
+        comparisons = compareEach(recordings, stream, toneStart, stream.size());
+        if (!takeAgain(comparisons, server->streamCyclesDropped() - droppedBefore, take))
+            break;
+        ASSERT_TRUE(server->startRecording(2));
+    }
+    const auto& recording = recordings.front();
+    const Comparison& comparison = comparisons.each.front();
+    ASSERT_TRUE(comparison.failure.empty()) << comparisons.describe();
     // A busy machine may starve the stream; each gap must be one the
     // component saw and recovered from, with nothing lost.
-    EXPECT_LE(comparison.breaks.size(), static_cast<std::size_t>(out.underruns()))
-        << describe(comparison);
+    EXPECT_LE(comparison.breaks.size(), static_cast<std::size_t>(underruns)) << comparisons.describe();
     for (const Break& b : comparison.breaks)
-        EXPECT_EQ(b.indexJump, 0) << describe(comparison);
+        EXPECT_EQ(b.indexJump, 0) << comparisons.describe();
     EXPECT_EQ(comparison.matched, stream.size() - toneStart);
     // Silence before the tone, as the stream played it since launch.
     for (std::size_t p = 0; p < comparison.start; ++p)

@@ -6,6 +6,7 @@
 #include "soundcard/sine_synth.h"
 #include "support/event_loop.h"
 #include "support/window_fixture.h"
+#include "support/retake.h"
 #include "support/sound_server.h"
 
 #include <QLineEdit>
@@ -40,6 +41,7 @@ struct HeardBuffers {
     struct Gap {
         std::size_t buffer; // it fell within or just before this buffer
         std::size_t frames;
+        bool operator==(const Gap&) const = default;
     };
     std::vector<int> freqs; // of each buffer heard, in order; 0 is silence
     std::vector<Gap> gaps;
@@ -142,6 +144,18 @@ HeardBuffers readBuffers(const std::vector<std::int16_t>& rec, const std::vector
     return heard;
 }
 
+std::string describe(const HeardBuffers& heard)
+{
+    std::string text = heard.failure.empty() ? "whole" : heard.failure;
+    text += "; gaps (buffer, frames):";
+    for (const auto& gap : heard.gaps)
+        text += " (" + std::to_string(gap.buffer) + ", " + std::to_string(gap.frames) + ")";
+    text += "; jumps:";
+    for (std::int64_t jump : heard.jumps)
+        text += " " + std::to_string(jump);
+    return text;
+}
+
 // Lengths of the runs of one frequency, in buffers.
 std::vector<int> runLengths(const std::vector<int>& freqs)
 {
@@ -161,12 +175,47 @@ class MainWindowSound : public ::testing::TestWithParam<ServerKind> {
 protected:
     void SetUp() override
     {
-        TONKEL_SKIP_UNLESS_SERVER_AVAILABLE(GetParam());
-        server = SoundServer::create(GetParam());
-        ASSERT_TRUE(server->start()) << server->error().toStdString();
-        ASSERT_TRUE(server->startRecording());
+        TONKEL_START_SERVER(server, SoundServer::create(GetParam()), Recorders);
+        openWindow();
+    }
+
+    // Forgets the last take and records afresh with a new window.
+    void retake()
+    {
+        form.reset();
+        stream.clear();
+        filledFreq.clear();
+        ticks.clear();
+        ASSERT_TRUE(server->startRecording(Recorders));
+        openWindow();
+    }
+
+    // What each recorder heard of buffers [first, last); where they
+    // disagree, or the stream broke while the server dropped its quanta,
+    // the take is to be taken again.
+    std::vector<HeardBuffers> hearEach(std::size_t first, std::size_t last, int droppedBefore, int take,
+                                       bool& again)
+    {
+        std::vector<HeardBuffers> each;
+        for (const auto& recording : server->stopRecordingsS16())
+            each.push_back(readBuffers(recording, stream, first, last));
+        const bool agree = std::all_of(each.begin(), each.end(), [&](const HeardBuffers& h) {
+            return h.failure == each.front().failure && h.jumps == each.front().jumps && h.gaps == each.front().gaps;
+        });
+        std::string text;
+        for (std::size_t k = 0; k < each.size(); ++k)
+            text += (k ? "; recorder " : "recorder ") + std::to_string(k + 1) + ": " + describe(each[k]);
+        const HeardBuffers& front = each.front();
+        again = takeAgain(take, agree, !front.failure.empty() || !front.jumps.empty() || !front.gaps.empty(),
+                          server->streamCyclesDropped() - droppedBefore, text);
+        return each;
+    }
+
+    void openWindow()
+    {
+        doubles = std::make_unique<WindowDoubles>();
         form = std::make_unique<MainWindow>(
-            doubles.services(clock, std::make_unique<AlsaWaveOutput>()), doubles.info);
+            doubles->services(clock, std::make_unique<AlsaWaveOutput>()), doubles->info);
         audio = static_cast<AlsaWaveOutput*>(&form->waveOutput());
         auto fill = audio->onFillBuffer;
         audio->onFillBuffer = [this, fill](const FillCall& call, std::int16_t* samples, std::int32_t& count) {
@@ -179,13 +228,13 @@ protected:
         };
         form->soundCardPlayer().slotTimer().setOnTimer([this] {
             ticks.push_back(clock.now());
-            doubles.app.dispatch([this] { form->soundCardPlayer().beginNextSlot(); });
+            doubles->app.dispatch([this] { form->soundCardPlayer().beginNextSlot(); });
         });
         form->toneAEntry->setText(QString::number(A));
         form->toneBEntry->setText(QString::number(B));
         form->toneCEntry->setText(QString::number(C));
         ASSERT_TRUE(runUntil([&] { return audio->filledCount() >= 12; }));
-        ASSERT_TRUE(doubles.dialogs.shown.empty());
+        ASSERT_TRUE(doubles->dialogs.shown.empty());
     }
 
     // Presses Start and plays the run to its end; returns the number of the
@@ -225,9 +274,10 @@ protected:
         return text + "; underruns " + std::to_string(audio->underruns());
     }
 
+    static constexpr int Recorders = 2;
     std::unique_ptr<SoundServer> server;
     QtClock clock;
-    WindowDoubles doubles;
+    std::unique_ptr<WindowDoubles> doubles;
     std::unique_ptr<MainWindow> form;
     AlsaWaveOutput* audio = nullptr;
 
@@ -244,17 +294,23 @@ protected:
 TEST_P(MainWindowSound, EverySlotIsFiveOrSixBuffersAndEveryPassFortyThreeOrFour)
 {
     constexpr int Passes = 5;
-    const std::size_t afterStart = playRun(QStringLiteral("ABCABCAB"), Passes);
-    const auto recording = server->stopRecordingS16();
-
-    const auto firstTone = static_cast<std::size_t>(
-        std::find_if(filledFreq.begin() + static_cast<std::ptrdiff_t>(afterStart), filledFreq.end(),
-                     [](int f) { return f != 0; }) -
-        filledFreq.begin());
-    // The buffers still queued at the end were not heard (whole).
-    const std::size_t lastHeard = filledFreq.size() - static_cast<std::size_t>(audio->pendingCount());
-    ASSERT_LT(firstTone, lastHeard) << "no tone was heard";
-    const HeardBuffers heard = readBuffers(recording, stream, firstTone, lastHeard);
+    HeardBuffers heard;
+    for (int take = 1;; ++take) {
+        const int droppedBefore = server->streamCyclesDropped();
+        const std::size_t afterStart = playRun(QStringLiteral("ABCABCAB"), Passes);
+        const auto firstTone = static_cast<std::size_t>(
+            std::find_if(filledFreq.begin() + static_cast<std::ptrdiff_t>(afterStart), filledFreq.end(),
+                         [](int f) { return f != 0; }) -
+            filledFreq.begin());
+        // The buffers still queued at the end were not heard (whole).
+        const std::size_t lastHeard = filledFreq.size() - static_cast<std::size_t>(audio->pendingCount());
+        ASSERT_LT(firstTone, lastHeard) << "no tone was heard";
+        bool again = false;
+        heard = hearEach(firstTone, lastHeard, droppedBefore, take, again).front();
+        if (!again)
+            break;
+        retake();
+    }
     ASSERT_TRUE(heard.failure.empty()) << heard.failure << "; " << tickReport();
     EXPECT_LE(heard.jumps.size(), static_cast<std::size_t>(audio->underruns())) << tickReport();
 
@@ -295,18 +351,25 @@ TEST_P(MainWindowSound, EverySlotIsFiveOrSixBuffersAndEveryPassFortyThreeOrFour)
 // slot 7 that stayed queued, then silence, then its own first slot.
 TEST_P(MainWindowSound, TheNextStartPlaysTheRestOfSlotSevenThenSilence)
 {
-    for (int run = 0; run < 3; ++run)
-        playRun(QStringLiteral("AAAAAABC"), 1);
-    const auto recording = server->stopRecordingS16();
-
-    EXPECT_EQ(std::count(filledFreq.begin(), filledFreq.end(), C), 0) << "slot 8 of a last pass was filled";
-    const auto firstTone =
-        static_cast<std::size_t>(std::find(filledFreq.begin(), filledFreq.end(), A) - filledFreq.begin());
-    ASSERT_LT(firstTone, filledFreq.size());
-    // Everything filled from the first tone on was heard, in order: with no
-    // buffer of slot 8 among them, slot 8 was not heard.
-    const HeardBuffers heard =
-        readBuffers(recording, stream, firstTone, filledFreq.size() - static_cast<std::size_t>(audio->pendingCount()));
+    HeardBuffers heard;
+    for (int take = 1;; ++take) {
+        const int droppedBefore = server->streamCyclesDropped();
+        for (int run = 0; run < 3; ++run)
+            playRun(QStringLiteral("AAAAAABC"), 1);
+        EXPECT_EQ(std::count(filledFreq.begin(), filledFreq.end(), C), 0) << "slot 8 of a last pass was filled";
+        const auto firstTone =
+            static_cast<std::size_t>(std::find(filledFreq.begin(), filledFreq.end(), A) - filledFreq.begin());
+        ASSERT_LT(firstTone, filledFreq.size());
+        // Everything filled from the first tone on was heard, in order: with
+        // no buffer of slot 8 among them, slot 8 was not heard.
+        bool again = false;
+        heard = hearEach(firstTone, filledFreq.size() - static_cast<std::size_t>(audio->pendingCount()), droppedBefore,
+                         take, again)
+                    .front();
+        if (!again)
+            break;
+        retake();
+    }
     ASSERT_TRUE(heard.failure.empty()) << heard.failure << "; " << tickReport();
     EXPECT_LE(heard.jumps.size(), static_cast<std::size_t>(audio->underruns())) << tickReport();
     std::vector<int> tones;

@@ -2,6 +2,7 @@
 #include "platform/linux/linux_beeper.h"
 #include "support/pipewire_server.h"
 #include "support/pulse_server.h"
+#include "support/sink_tones.h"
 #include "support/sound_server.h"
 #include "support/stderr_capture.h"
 #include "support/tone_track.h"
@@ -56,6 +57,27 @@ std::unique_ptr<SoundServer> makeServer(const ServerCase& c)
     return std::make_unique<test::PulseServer>(sink);
 }
 
+test::ToneTrackSettings trackSettings()
+{
+    return {Rate, BeepSoundCard::Amplitude, BeepSoundCard::FadeFrames};
+}
+
+// Two recorders hear each playback. A stretch that only one of them lost
+// was lost on its way to that recorder, and the other tells what the sink
+// played. A tone both heard disturbed the sink played so: a server that
+// misses a cycle under load does that now and then, and at most one such
+// tone is forgiven in a playback; a player that leaves holes shows more.
+constexpr int Recorders = 2;
+constexpr std::size_t ForgivenPerPlayback = 1;
+
+void noteLosses(const test::SinkTones& sink)
+{
+    if (sink.disturbedInSinkCount() + sink.lostByRecorders() == 0)
+        return;
+    std::printf("[   NOTE   ] %zu tones disturbed in both recordings, %zu in one only\n",
+                sink.disturbedInSinkCount(), sink.lostByRecorders());
+}
+
 // The tests of one suite share a server while the server case stays the
 // same; only one runs at a time, as ALSA follows the one started last.
 template <typename Param>
@@ -86,20 +108,35 @@ protected:
     }
 
     // Plays `steps` as the Beep loop does, then hands control back to the
-    // event loop, which ends the playback, and records it all.
-    static std::vector<std::int16_t> recordPlayback(const std::vector<ToneStep>& steps)
+    // event loop, which ends the playback, and records it all with two
+    // recorders.
+    static test::SinkTones recordPlayback(const std::vector<ToneStep>& steps)
     {
-        // The recorder is running when startRecording() returns, but it
-        // takes a moment to connect, and it hands on what it heard with
-        // some latency.
-        EXPECT_TRUE(server->startRecording());
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        startRecorders();
         for (const ToneStep& step : steps)
             EXPECT_TRUE(beep->sound(step.frequencyHz, step.durationMs));
+        return stopRecorders(steps);
+    }
+
+    static void startRecorders()
+    {
+        // The recorders are running when startRecording() returns, but they
+        // take a moment to connect, and hand on what they heard with some
+        // latency.
+        EXPECT_TRUE(server->startRecording(Recorders));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+
+    // Hands control back to the event loop, which ends the playback, and
+    // tracks `steps` through what each recorder heard.
+    static test::SinkTones stopRecorders(const std::vector<ToneStep>& steps)
+    {
         QCoreApplication::processEvents();
         EXPECT_TRUE(beep->waitUntilClosed(std::chrono::seconds(5))) << "the stream did not play out";
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        return server->stopRecordingS16();
+        test::SinkTones sink = test::trackSinkTones(server->stopRecordingsS16(), steps, trackSettings());
+        noteLosses(sink);
+        return sink;
     }
 
     static inline std::unique_ptr<SoundServer> server;
@@ -112,51 +149,6 @@ template <typename Info>
 std::string serverAndCaseName(const Info& info)
 {
     return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
-}
-
-test::ToneTrackSettings trackSettings()
-{
-    return {Rate, BeepSoundCard::Amplitude, BeepSoundCard::FadeFrames};
-}
-
-// A server misses cycles under load now and then. A recording with any
-// flaw is taken again, up to three times, and the one with the fewest is
-// judged; each retake is noted, so that a fault of the player's own that
-// comes and goes still shows in the log.
-constexpr int Attempts = 3;
-
-std::size_t flaws(const test::ToneTrack& track)
-{
-    std::size_t n = track.loudAfterEnd > 0 ? 1 : 0;
-    for (const test::TrackedTone& t : track.tones)
-        n += !t.found || t.disturbed() || t.mismatched > 0 || t.brokenStart || t.seamBefore > 0 ||
-             t.length != t.expected;
-    return n;
-}
-
-struct Take {
-    std::vector<std::int16_t> recording;
-    test::ToneTrack track;
-};
-
-template <typename Record>
-Take bestTake(const std::vector<ToneStep>& steps, Record record)
-{
-    Take best;
-    for (int attempt = 0; attempt < Attempts; ++attempt) {
-        Take take{record(), {}};
-        take.track = test::trackTones(take.recording, steps, trackSettings());
-        const std::size_t found = flaws(take.track);
-        const std::size_t disturbed = take.track.disturbed();
-        if (attempt == 0 || found < flaws(best.track))
-            best = std::move(take);
-        if (found == 0)
-            break;
-        std::printf("[   NOTE   ] recording %d of %d: %zu of %zu tones flawed, %zu of them disturbed "
-                    "by the server\n",
-                    attempt + 1, Attempts, found, steps.size(), disturbed);
-    }
-    return best;
 }
 
 // Amplitude of the part of `x` at `frequencyHz` (Goertzel).
@@ -192,10 +184,14 @@ TEST_P(BeepSoundCardTest, TheRecordingHoldsTheToneAtItsFrequencyForItsDuration)
 {
     const ToneCase& c = std::get<1>(GetParam());
     const std::vector<ToneStep> steps = {{c.frequency, c.duration}};
-    const auto [recording, track] = bestTake(steps, [&] { return recordPlayback(steps); });
+    const test::SinkTones sink = recordPlayback(steps);
+    // A playback of one tone has nothing to forgive: it must have reached
+    // at least one recorder whole.
+    const std::vector<std::int16_t>& recording = sink.recordings[sink.witness(0)];
+    const test::ToneTrack& track = sink.tracks[sink.witness(0)];
     ASSERT_TRUE(track.allFound()) << "nothing was heard";
     const test::TrackedTone& tone = track.tones.front();
-    ASSERT_FALSE(tone.disturbed()) << "the server disturbed every recording";
+    ASSERT_FALSE(tone.disturbed()) << "both recorders heard the tone disturbed";
     EXPECT_EQ(tone.mismatched, 0u);
     EXPECT_EQ(tone.length, tone.expected);
     EXPECT_EQ(recording[track.end - 1], 0) << "the tone does not end faded";
@@ -236,56 +232,72 @@ std::vector<ToneStep> repeated(const PlaybackCase& c)
     return steps;
 }
 
-// What the recording of a playback must show. Where the server disturbed a
-// tone (see ToneTrack), that tone's own length and its joins are not the
-// player's to answer for and are left out; everything else holds exactly.
-void expectGapless(const test::ToneTrack& track, const std::vector<std::int16_t>& recording,
-                   const std::vector<ToneStep>& steps, std::size_t perPass)
+// What the recordings of a playback must show. Each tone is judged from a
+// recording that heard it whole (see SinkTones); where the sink played a
+// tone disturbed, that tone's own length and its joins are not the player's
+// to answer for and are left out, but only one such tone is let pass.
+// Everything else holds exactly.
+void expectGapless(const test::SinkTones& sink, const std::vector<ToneStep>& steps,
+                   std::size_t perPass)
 {
-    ASSERT_EQ(track.tones.size(), steps.size());
-    auto disturbed = [&](std::size_t k) { return k < track.tones.size() && track.tones[k].disturbed(); };
-    bool disturbedSoFar = false;
-    for (std::size_t k = 0; k < track.tones.size(); ++k) {
+    for (const test::ToneTrack& track : sink.tracks)
+        ASSERT_EQ(track.tones.size(), steps.size());
+    EXPECT_LE(sink.disturbedInSinkCount(), ForgivenPerPlayback)
+        << "tones that both recorders heard disturbed";
+
+    for (std::size_t k = 0; k < steps.size(); ++k) {
+        SCOPED_TRACE(::testing::Message() << "tone " << k << " (" << steps[k].frequencyHz << " Hz)");
+        const test::ToneTrack& track = sink.tracks[sink.witness(k)];
+        auto disturbed = [&](std::size_t j) { return j < track.tones.size() && track.tones[j].disturbed(); };
         const test::TrackedTone& tone = track.tones[k];
-        disturbedSoFar = disturbedSoFar || tone.disturbed();
         // Where the server's jumps lost the thread, the rest is not the
         // player's to answer for either.
-        if (!tone.found && disturbedSoFar)
-            break;
-        ASSERT_TRUE(tone.found) << "tone " << k << " (" << steps[k].frequencyHz << " Hz) never heard";
+        bool disturbedBefore = false;
+        for (std::size_t j = 0; j < k; ++j)
+            disturbedBefore = disturbedBefore || disturbed(j);
+        if (!tone.found && disturbedBefore)
+            continue;
+        ASSERT_TRUE(tone.found) << "never heard";
         // How a tone takes over from the one before is the player's, unless
         // the server disturbed that one.
         if (k == 0 || !disturbed(k - 1)) {
-            EXPECT_FALSE(tone.brokenStart) << "tone " << k << " does not go on from the one before";
-            EXPECT_EQ(tone.seamBefore, 0u) << "silence before tone " << k;
+            EXPECT_FALSE(tone.brokenStart) << "it does not go on from the one before";
+            EXPECT_EQ(tone.seamBefore, 0u) << "silence before it";
         }
         if (disturbed(k))
             continue;
         // Every sample is the expected one: the sine goes on from the tone
         // before, and the last tone ends in the fade.
-        EXPECT_EQ(tone.mismatched, 0u) << "tone " << k << " (" << steps[k].frequencyHz << " Hz)";
+        EXPECT_EQ(tone.mismatched, 0u);
         if (k > 0 && disturbed(k - 1))
             continue;
         if (!disturbed(k + 1)) {
-            EXPECT_NEAR(static_cast<double>(tone.length), static_cast<double>(tone.expected), OneMs)
-                << "tone " << k;
+            EXPECT_NEAR(static_cast<double>(tone.length), static_cast<double>(tone.expected), OneMs);
         }
     }
 
-    // A pass is the span from its first tone's start to the next pass's.
-    for (std::size_t k = perPass; k < track.tones.size(); k += perPass) {
-        bool whole = true;
-        for (std::size_t j = k - perPass; j <= k; ++j)
-            whole = whole && track.tones[j].found && !disturbed(j);
-        if (!whole)
-            continue;
-        const std::size_t passLength = track.tones[k].begin - track.tones[k - perPass].begin;
-        EXPECT_NEAR(static_cast<double>(passLength), Rate, 2.0 * OneMs) << "pass " << k / perPass;
+    // A pass is the span from its first tone's start to the next pass's,
+    // taken from a recording that heard all of it whole.
+    for (std::size_t k = perPass; k < steps.size(); k += perPass) {
+        SCOPED_TRACE(::testing::Message() << "pass " << k / perPass);
+        for (const test::ToneTrack& track : sink.tracks) {
+            bool whole = true;
+            for (std::size_t j = k - perPass; j <= k; ++j)
+                whole = whole && track.tones[j].found && !track.tones[j].disturbed();
+            if (!whole)
+                continue;
+            const std::size_t passLength = track.tones[k].begin - track.tones[k - perPass].begin;
+            EXPECT_NEAR(static_cast<double>(passLength), Rate, 2.0 * OneMs);
+            break;
+        }
     }
 
     // It ends fading to zero, not cut mid-wave, and nothing sounds after.
+    const std::size_t last = steps.size() - 1;
+    const test::ToneTrack& track = sink.tracks[sink.witness(last)];
+    const std::vector<std::int16_t>& recording = sink.recordings[sink.witness(last)];
     ASSERT_GT(track.end, 0u);
-    if (track.tones.back().found && !disturbed(track.tones.size() - 1)) {
+    if (track.tones.back().found && !track.tones.back().disturbed()) {
         EXPECT_EQ(recording[track.end - 1], 0) << "the last tone does not end faded";
         EXPECT_EQ(track.loudAfterEnd, 0u) << "sound after the last tone";
     }
@@ -297,8 +309,7 @@ TEST_P(BeepPlaybackTest, TonesJoinWithoutSeamAtTheirLengthsAndTheStreamEndsFaded
 {
     const PlaybackCase& c = std::get<1>(GetParam());
     const std::vector<ToneStep> steps = repeated(c);
-    const auto [recording, track] = bestTake(steps, [&] { return recordPlayback(steps); });
-    expectGapless(track, recording, steps, c.pass.size());
+    expectGapless(recordPlayback(steps), steps, c.pass.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -334,41 +345,43 @@ TEST_P(BeepLateCallTest, ATonePlaysOutFadedWhenTheNextCallComesLate)
     const std::vector<ToneStep> first = {{800, 125}};
     const std::vector<ToneStep> second = {{1010, 125}};
     const auto lateBy = std::chrono::milliseconds(std::get<1>(GetParam()));
-    std::vector<std::int16_t> recording;
-    test::ToneTrack firstTrack, secondTrack;
-    for (int attempt = 0; attempt < Attempts; ++attempt) {
-        EXPECT_TRUE(server->startRecording());
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        EXPECT_TRUE(beep->sound(first[0].frequencyHz, first[0].durationMs));
-        std::this_thread::sleep_for(lateBy);
-        EXPECT_TRUE(beep->sound(second[0].frequencyHz, second[0].durationMs));
-        QCoreApplication::processEvents();
-        EXPECT_TRUE(beep->waitUntilClosed(std::chrono::seconds(5)));
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        recording = server->stopRecordingS16();
+    startRecorders();
+    EXPECT_TRUE(beep->sound(first[0].frequencyHz, first[0].durationMs));
+    std::this_thread::sleep_for(lateBy);
+    EXPECT_TRUE(beep->sound(second[0].frequencyHz, second[0].durationMs));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(beep->waitUntilClosed(std::chrono::seconds(5)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
 
-        firstTrack = test::trackTones(recording, first, trackSettings());
+    // Each tone is followed on its own through each recording: silence
+    // between the two is expected here.
+    std::vector<test::ToneTrack> firstTracks, secondTracks;
+    for (const std::vector<std::int16_t>& recording : server->stopRecordingsS16()) {
+        test::ToneTrack firstTrack = test::trackTones(recording, first, trackSettings());
         ASSERT_TRUE(firstTrack.allFound()) << "the first tone was never heard";
         const std::vector<std::int16_t> rest(recording.begin() + static_cast<std::ptrdiff_t>(firstTrack.end),
                                              recording.end());
-        secondTrack = test::trackTones(rest, second, trackSettings());
-        // Silence between the two is expected here: only the tones count.
-        firstTrack.loudAfterEnd = 0;
-        const std::size_t found = flaws(firstTrack) + flaws(secondTrack);
-        if (found == 0)
-            break;
-        std::printf("[   NOTE   ] recording %d of %d: %zu of 2 tones flawed\n", attempt + 1, Attempts,
-                    found);
+        secondTracks.push_back(test::trackTones(rest, second, trackSettings()));
+        firstTracks.push_back(std::move(firstTrack));
     }
-    ASSERT_EQ(firstTrack.disturbed() + secondTrack.disturbed(), 0u)
-        << "the server disturbed every recording";
-    for (const test::ToneTrack* track : {&firstTrack, &secondTrack}) {
-        ASSERT_TRUE(track->allFound());
-        const test::TrackedTone& tone = track->tones.front();
+    std::size_t disturbedInSink = 0;
+    for (const auto* tracks : {&firstTracks, &secondTracks}) {
+        SCOPED_TRACE(tracks == &firstTracks ? "the first tone" : "the late tone");
+        const auto whole = std::find_if(tracks->begin(), tracks->end(), [](const test::ToneTrack& t) {
+            return t.allFound() && !t.tones.front().disturbed();
+        });
+        if (whole == tracks->end()) {
+            ++disturbedInSink;
+            continue;
+        }
+        const test::TrackedTone& tone = whole->tones.front();
         EXPECT_EQ(tone.mismatched, 0u) << "not the sine from phase zero, faded at its end";
         EXPECT_EQ(tone.length, tone.expected);
+        if (tracks == &secondTracks) {
+            EXPECT_EQ(whole->loudAfterEnd, 0u);
+        }
     }
-    EXPECT_EQ(secondTrack.loudAfterEnd, 0u);
+    EXPECT_LE(disturbedInSink, ForgivenPerPlayback) << "tones that both recorders heard disturbed";
 }
 
 // Not at PipeWire's quantum 1024: the stream's position moves there in
@@ -401,9 +414,7 @@ class BeepSoundCardStall : public ::testing::TestWithParam<ServerCase> {
 protected:
     void SetUp() override
     {
-        TONKEL_SKIP_UNLESS_SERVER_AVAILABLE(GetParam().kind);
-        server = makeServer(GetParam());
-        ASSERT_TRUE(server->start()) << server->error().toStdString();
+        TONKEL_START_SERVER(server, makeServer(GetParam()), 0);
     }
     void stop() { ASSERT_EQ(kill(static_cast<pid_t>(server->processId()), SIGSTOP), 0); }
     void resume() { ASSERT_EQ(kill(static_cast<pid_t>(server->processId()), SIGCONT), 0); }

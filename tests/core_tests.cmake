@@ -10,4 +10,4 @@ set(TONKEL_CORE_TEST_SUPPORT
   support/recording_devices.cpp support/recording_devices.h
   support/recording_dialogs.cpp support/recording_dialogs.h
   support/speaker_chip_model.cpp support/speaker_chip_model.h
-  support/hint_messages.h)
+  support/hint_messages.h support/slot_frequencies.h)

@@ -67,9 +67,8 @@ protected:
 // hangs or crashes, and the program goes on playing its runs silently.
 TEST_P(SoundServerKilledTest, TheProgramGoesOn)
 {
-    TONKEL_SKIP_UNLESS_SERVER_AVAILABLE(serverKind());
-    const auto server = SoundServer::create(serverKind());
-    ASSERT_TRUE(server->start()) << server->error().toStdString();
+    std::unique_ptr<SoundServer> server;
+    TONKEL_START_SERVER(server, SoundServer::create(serverKind()), 0);
     RunningProgram program;
     WaveOutput& out = program.form.waveOutput();
     ASSERT_TRUE(runUntil([&] { return out.filledCount() >= 8; })) << "the stream did not start";

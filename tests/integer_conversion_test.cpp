@@ -97,8 +97,10 @@ TEST(LenientIntegerConversionTest, GivesTheLeadingDigitsWhereStrictConversionFai
         {"0", 0}, {"  12", 12}, {"-12", -12}, {"$10", 16}, {"12abc", 12}, {"-12x", 12},
         {"abc", 0}, {"", 0}, {"12 ", 12}, {"99999999999", 999999999},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(parseIntegerLeniently(c.text), c.value) << c.text;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.text));
+        EXPECT_EQ(parseIntegerLeniently(c.text), c.value);
+    }
 }
 
 } // namespace

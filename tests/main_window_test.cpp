@@ -326,6 +326,8 @@ TEST_F(MainWindowTest, PatternEntryTakesCapitalsAndAtMostEightCharacters)
     };
     form.show();
     for (const auto& c : cases) {
+        SCOPED_TRACE("typed \"" + c.typed.toStdString() + "\" pasted \"" + c.pasted.toStdString() + "\" into \"" +
+                     c.before.toStdString() + "\"");
         entry.setText(c.before);
         entry.setCursorPosition(c.cursor);
         entry.setFocus();

@@ -1,5 +1,6 @@
 #include "support/event_loop.h"
 #include "support/ideal_pattern.h"
+#include "support/retake.h"
 #include "support/sound_server.h"
 
 #include <QProcess>
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <csignal>
 #include <string>
@@ -68,10 +70,35 @@ class RenderPlay : public ::testing::TestWithParam<ServerKind> {
 protected:
     void SetUp() override
     {
-        TONKEL_SKIP_UNLESS_SERVER_AVAILABLE(GetParam());
-        server = SoundServer::create(GetParam());
-        ASSERT_TRUE(server->start()) << server->error().toStdString();
-        ASSERT_TRUE(server->startRecording());
+        TONKEL_START_SERVER(server, SoundServer::create(GetParam()), Recorders);
+    }
+
+    // Each recorder's recording against the ideal samples up to `idealEnd`;
+    // `again` says whether the take is to be taken again (see takeAgain),
+    // and then the next take's recorders are under way.
+    std::vector<Match> matchEach(const std::vector<std::int16_t>& ideal, std::size_t idealEnd, int droppedBefore,
+                                 int take, bool& again)
+    {
+        std::vector<Match> each;
+        std::vector<std::vector<std::int16_t>> recordings = server->stopRecordingsS16();
+        for (const auto& recording : recordings)
+            each.push_back(matchRecording(recording, ideal, idealEnd));
+        const bool agree = std::all_of(each.begin(), each.end(), [&](const Match& m) {
+            return m.failure == each.front().failure && m.matched == each.front().matched &&
+                   m.loudAfter == each.front().loudAfter;
+        });
+        std::string text;
+        for (std::size_t k = 0; k < each.size(); ++k)
+            text += (k ? "; recorder " : "recorder ") + std::to_string(k + 1) + ": " +
+                    (each[k].failure.empty() ? "whole" : each[k].failure) + ", " + std::to_string(each[k].matched) +
+                    " matched, " + std::to_string(each[k].loudAfter) + " loud after";
+        const Match& front = each.front();
+        again = takeAgain(take, agree, !front.failure.empty() || front.loudAfter != 0,
+                          server->streamCyclesDropped() - droppedBefore, text);
+        lastRecording = std::move(recordings.front());
+        if (again)
+            again = server->startRecording(Recorders);
+        return each;
     }
 
     // The server's start() pointed this process's environment at it; the
@@ -83,8 +110,10 @@ protected:
         ASSERT_TRUE(process.waitForStarted(10000));
     }
 
+    static constexpr int Recorders = 2;
     std::unique_ptr<SoundServer> server;
     QProcess process;
+    std::vector<std::int16_t> lastRecording; // the first recorder's, of the last take
 };
 
 // --play plays the whole ideal pattern and ends only once its last sample
@@ -94,19 +123,24 @@ protected:
 TEST_P(RenderPlay, WholePatternIsRecordedSampleForSample)
 {
     const std::array<std::int32_t, 8> slotTable = {0, 800, 1010, 1200, 0, 1200, 1010, 800};
-    start({"--tones", "800,1010,1200", "--pattern", "_ABC_CBA", "--passes", "3", "--play"});
-    ASSERT_TRUE(process.waitForFinished(60000));
-    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-    EXPECT_TRUE(process.readAllStandardError().isEmpty());
-    runFor(300ms);
-    const auto recording = server->stopRecordingS16();
-
     const auto ideal = idealPattern(slotTable, 3);
     std::size_t lastSound = ideal.size();
     while (lastSound > 0 && ideal[lastSound - 1] == 0)
         --lastSound;
-    const Match m = matchRecording(recording, ideal, lastSound);
+    Match m;
+    for (int take = 1;; ++take) {
+        const int droppedBefore = server->streamCyclesDropped();
+        start({"--tones", "800,1010,1200", "--pattern", "_ABC_CBA", "--passes", "3", "--play"});
+        ASSERT_TRUE(process.waitForFinished(60000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+        EXPECT_TRUE(process.readAllStandardError().isEmpty());
+        runFor(300ms);
+        bool again = false;
+        m = matchEach(ideal, lastSound, droppedBefore, take, again).front();
+        if (!again)
+            break;
+    }
     ASSERT_TRUE(m.failure.empty()) << m.failure << " after " << m.matched << " samples";
     // From the first sound (slot 2 of the first pass) to the last, every sample.
     EXPECT_EQ(lastSound, ideal.size());
@@ -122,20 +156,26 @@ TEST_P(RenderPlay, WholePatternIsRecordedSampleForSample)
 TEST_P(RenderPlay, InterruptStopsTheToneAndEndsWith130)
 {
     const std::array<std::int32_t, 8> slotTable = {1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000};
-    start({"--tones", "1000,1010,1200", "--pattern", "AAAAAAAA", "--passes", "60", "--play"});
-    // Some of the tone is under way; how much does not matter.
-    runFor(1500ms);
-    ASSERT_EQ(process.state(), QProcess::Running);
-    ASSERT_EQ(kill(static_cast<pid_t>(process.processId()), SIGINT), 0);
-    ASSERT_TRUE(process.waitForFinished(20000));
-    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(process.exitCode(), 130);
-    // A second of the recording after the exit: the tone must not go on.
-    runFor(1000ms);
-    const auto recording = server->stopRecordingS16();
-
     const auto ideal = idealPattern(slotTable, 60);
-    const Match m = matchRecording(recording, ideal, ideal.size());
+    Match m;
+    for (int take = 1;; ++take) {
+        const int droppedBefore = server->streamCyclesDropped();
+        start({"--tones", "1000,1010,1200", "--pattern", "AAAAAAAA", "--passes", "60", "--play"});
+        // Some of the tone is under way; how much does not matter.
+        runFor(1500ms);
+        ASSERT_EQ(process.state(), QProcess::Running);
+        ASSERT_EQ(kill(static_cast<pid_t>(process.processId()), SIGINT), 0);
+        ASSERT_TRUE(process.waitForFinished(20000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 130);
+        // A second of the recording after the exit: the tone must not go on.
+        runFor(1000ms);
+        bool again = false;
+        m = matchEach(ideal, ideal.size(), droppedBefore, take, again).front();
+        if (!again)
+            break;
+    }
+    const auto& recording = lastRecording;
     // The match ends where the tone stopped; silence follows to the end.
     EXPECT_TRUE(m.failure.empty()) << m.failure;
     EXPECT_GT(m.matched, 0u);

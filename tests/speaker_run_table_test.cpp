@@ -205,11 +205,21 @@ INSTANTIATE_TEST_SUITE_P(Families, BeepStartFamilyTest,
 TEST(BeepStartTimer, RefusedStartNeverReachesTheSpeaker)
 {
     WindowFixture f(PlatformFamily::WindowsNT);
+    // Slots 1 and 2 are valid: had the Beep loop run over this table, it
+    // would have sounded them in every pass.
     test::startOnSpeaker(f, {QStringLiteral("ABX"), QStringLiteral("800")});
     ASSERT_FALSE(f.dialogs.shown.empty());
+    EXPECT_FALSE(f.form->beepPlayer().startTimer().isEnabled()) << "the refusal left the Beep timer on";
     f.advanceMs(1000);
-    EXPECT_TRUE(f.beeper.calls.empty());
-    EXPECT_EQ(f.form->beepPlayer().runs().nextRunSlot, 0) << "Timer2Timer must not have run";
+    EXPECT_TRUE(f.beeper.calls.empty()) << "the Beep loop ran for a refused Start";
+
+    // The next Start that passes its checks plays, once.
+    f.dialogs.shown.clear();
+    test::startOnSpeaker(f, {QStringLiteral("ABCABC__"), QStringLiteral("800"), QStringLiteral("1010"),
+                             QStringLiteral("1200"), QStringLiteral("1")});
+    ASSERT_TRUE(f.dialogs.shown.empty());
+    f.advanceMs(125);
+    EXPECT_EQ(f.beeper.calls, runCases[0].beepsPerPass);
 }
 
 } // namespace

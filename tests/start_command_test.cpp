@@ -1,5 +1,6 @@
 #include "support/window_fixture.h"
 #include "support/hint_messages.h"
+#include "support/slot_frequencies.h"
 
 #include <QLineEdit>
 
@@ -21,14 +22,6 @@ const std::string& ToneC = ToneMessages[2];
 std::string notANumber(const QString& text)
 {
     return "'" + text.toStdString() + "' ist kein gültiger Integerwert.";
-}
-
-std::array<std::int32_t, 8> slotFreqs(const MainWindow& form)
-{
-    std::array<std::int32_t, 8> result{};
-    for (int i = 1; i <= 8; ++i)
-        result[static_cast<std::size_t>(i - 1)] = form.pattern().slotFrequency[i];
-    return result;
 }
 
 class StartTest : public ::testing::Test {
@@ -56,7 +49,7 @@ protected:
 TEST_F(StartTest, DefaultEntriesWithSoundCardFillTheModelAndArmTheSequencer)
 {
     f.pressStart();
-    EXPECT_EQ(slotFreqs(*f.form), (std::array<std::int32_t, 8>{800, 1010, 1200, 800, 1010, 1200, 0, 0}));
+    EXPECT_EQ(slotFrequencies(f.form->pattern()), (std::vector<std::int32_t>{800, 1010, 1200, 800, 1010, 1200, 0, 0}));
     EXPECT_EQ(f.form->pattern().passes, 5);
     EXPECT_EQ(f.form->pattern().text, "ABCABC__");
     EXPECT_TRUE(f.dialogs.shown.empty());
@@ -79,7 +72,7 @@ TEST_F(StartTest, TwoToneFamilyPlaysItsOwnPattern)
 {
     f.form->twoToneFamilyItem.click();
     f.pressStart();
-    EXPECT_EQ(slotFreqs(*f.form), (std::array<std::int32_t, 8>{800, 800, 1010, 1010, 800, 800, 1010, 1010}));
+    EXPECT_EQ(slotFrequencies(f.form->pattern()), (std::vector<std::int32_t>{800, 800, 1010, 1010, 800, 800, 1010, 1010}));
     EXPECT_EQ(f.form->pattern().passes, 5);
     EXPECT_TRUE(f.dialogs.shown.empty());
 }
@@ -187,7 +180,7 @@ TEST_F(StartTest, TwoToneCSlotsTakeTheHiddenEntrysValue)
     f.form->twoToneFamilyItem.click();
     f.form->patternEntry->setText("AACCAABB");
     f.pressStart();
-    EXPECT_EQ(slotFreqs(*f.form), (std::array<std::int32_t, 8>{800, 800, 1200, 1200, 800, 800, 1010, 1010}));
+    EXPECT_EQ(slotFrequencies(f.form->pattern()), (std::vector<std::int32_t>{800, 800, 1200, 1200, 800, 800, 1010, 1010}));
 }
 
 TEST_F(StartTest, AFailedCheckPlaysNothing)
@@ -238,7 +231,7 @@ protected:
     {
         EXPECT_EQ(f.form->pattern().slotInPass, 0);
         EXPECT_EQ(f.form->pattern().soundingFrequency, 0);
-        EXPECT_EQ(slotFreqs(*f.form), (std::array<std::int32_t, 8>{123, 123, 123, 123, 123, 123, 123, 123}));
+        EXPECT_EQ(slotFrequencies(f.form->pattern()), (std::vector<std::int32_t>{123, 123, 123, 123, 123, 123, 123, 123}));
     }
 };
 
@@ -261,6 +254,7 @@ TEST_F(ConversionErrorTest, InAToneStoresCountAndPatternFirst)
         QString text;
     } cases[] = {{f.form->toneAEntry, ""}, {f.form->toneBEntry, "8OO"}, {f.form->toneCEntry, "800 "}};
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry->objectName().toStdString() + " \"" + c.text.toStdString() + "\"");
         f.dialogs.shown.clear();
         enter("800", "1010", "1200", "9", "AAAAAAAA");
         c.entry->setText(c.text);

@@ -8,6 +8,7 @@
 #include "doubles/virtual_wave_output.h"
 #include "platform/toolkit_error.h"
 #include "doubles/virtual_clock.h"
+#include "support/slot_frequencies.h"
 #include "soundcard/sound_card_player.h"
 #include "speaker/beep_player.h"
 #include "speaker/timer_chip.h"
@@ -27,14 +28,6 @@ namespace tonkel::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-std::vector<std::int32_t> slotFrequencies(const TonePattern& pattern)
-{
-    std::vector<std::int32_t> result;
-    for (int i = 1; i <= 8; ++i)
-        result.push_back(pattern.slotFrequency[i]);
-    return result;
-}
 
 // The checks the window and the command line share.
 struct CheckCase {

@@ -86,6 +86,20 @@ QProcessEnvironment PipeWireServer::environment() const
     return env;
 }
 
+int PipeWireServer::streamCyclesDropped() const
+{
+    // "(ALSA Playback-41) client too slow! rate:256/11025 pos:29184 status:triggered"
+    QFile file(path("pipewire.log"));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    int count = 0;
+    while (!file.atEnd()) {
+        const QByteArray line = file.readLine();
+        count += line.contains("(ALSA Playback-") && line.contains("client too slow");
+    }
+    return count;
+}
+
 QString PipeWireServer::logTail() const
 {
     QString text;
@@ -140,8 +154,9 @@ bool PipeWireServer::start()
     // One driver clocks the graph at a fixed rate and quantum; the null sink
     // takes the stream at its own rate, format and channel count. The graph
     // runs at real-time priority where the system allows it, as on a
-    // desktop: a cycle that comes late loses a quantum. Only errors are
-    // logged: a server without real-time rights warns otherwise.
+    // desktop: a cycle that comes late loses a quantum. The server tells of
+    // each client that came too late among its information lines; a server
+    // without real-time rights warns, to the log alone.
     const QString config =
         QStringLiteral(
             "context.properties = {\n"
@@ -154,7 +169,7 @@ bool PipeWireServer::start()
             "    default.clock.max-quantum = %2\n"
             "    support.dbus = false\n"
             "    mem.allow-mlock = false\n"
-            "    log.level = 1\n"
+            "    log.level = 3\n"
             "}\n"
             "context.spa-libs = {\n"
             "    audio.convert.* = audioconvert/libspa-audioconvert\n"
@@ -283,7 +298,7 @@ bool PipeWireServer::waitUntilReady(int timeoutMs)
 
 void PipeWireServer::stop()
 {
-    end(recorder_, 3000);
+    endRecorders();
     end(sessionManager_, 3000);
     end(pipewire_, 5000);
     end(bus_, 3000);
@@ -291,21 +306,21 @@ void PipeWireServer::stop()
     releaseAlsa();
 }
 
-bool PipeWireServer::startRecording()
+SoundServer::Recorder PipeWireServer::recorder() const
 {
     // The recorder's stream too runs at real-time priority where allowed:
     // late, it would lose quanta of the recording.
     QProcessEnvironment env = environment();
     env.insert(QStringLiteral("PIPEWIRE_CONFIG_NAME"), QStringLiteral("client-rt.conf"));
     // stream.capture.sink: record what the sink plays, as a monitor.
-    return startRecorder(QStringLiteral("pw-record"),
+    return {QStringLiteral("pw-record"),
                          {QStringLiteral("--target"), sink_.name, QStringLiteral("-P"),
                           QStringLiteral("{ stream.capture.sink = true }"), QStringLiteral("--rate"),
                           QString::number(sink_.rate), QStringLiteral("--channels"),
                           QString::number(sink_.channels), QStringLiteral("--format"),
                           pipeWireFormat(sink_.format), QStringLiteral("--latency"),
                           QStringLiteral("256"), QStringLiteral("-")},
-                         env);
+                         env};
 }
 
 } // namespace tonkel::test

@@ -36,9 +36,12 @@ public:
     bool running() const override;
     qint64 processId() const override;
     int quantumFrames() const override { return graph_.quantum; }
-    bool startRecording() override;
+    int streamCyclesDropped() const override;
 
     const Graph& graph() const { return graph_; }
+
+protected:
+    Recorder recorder() const override;
 
 private:
     bool startBus();

@@ -122,20 +122,20 @@ bool PulseServer::waitUntilReady(int timeoutMs)
 
 void PulseServer::stop()
 {
-    end(recorder_, 3000);
+    endRecorders();
     end(server_, 5000);
     releaseAlsa();
 }
 
-bool PulseServer::startRecording()
+SoundServer::Recorder PulseServer::recorder() const
 {
-    return startRecorder(QStringLiteral("parec"),
+    return {QStringLiteral("parec"),
                          {QStringLiteral("--device=") + sink_.name + QStringLiteral(".monitor"),
                           QStringLiteral("--raw"), QStringLiteral("--format=") + sink_.format,
                           QStringLiteral("--rate=") + QString::number(sink_.rate),
                           QStringLiteral("--channels=") + QString::number(sink_.channels),
                           QStringLiteral("--latency-msec=10")},
-                         environment());
+                         environment()};
 }
 
 } // namespace tonkel::test

@@ -20,10 +20,12 @@ public:
     bool running() const override;
     qint64 processId() const override;
     int quantumFrames() const override { return 0; }
-    bool startRecording() override;
 
     // "unix:<runtime dir>/native", as PULSE_SERVER takes it.
     QString address() const;
+
+protected:
+    Recorder recorder() const override;
 
 private:
     bool waitUntilReady(int timeoutMs);

@@ -52,44 +52,78 @@ void SoundServer::end(QProcess& process, int graceMs)
     }
 }
 
-bool SoundServer::startRecorder(const QString& program, const QStringList& arguments,
-                                const QProcessEnvironment& environment)
+bool SoundServer::startRecording(int recorders)
 {
+    endRecorders();
     if (!running())
         return false;
-    const QString file = path("recording.raw");
-    recorder_.setProcessEnvironment(environment);
-    recorder_.setChildProcessModifier(endWithParent);
-    recorder_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    recorder_.setStandardOutputFile(file, QIODevice::Truncate);
-    recorder_.start(program, arguments);
-    if (!recorder_.waitForStarted(5000))
-        return false;
-    // The sink carries silence while nothing plays; once some of it has
-    // arrived, the recording is under way.
-    const QDeadlineTimer deadline(5000);
-    while (!deadline.hasExpired() && recorder_.state() == QProcess::Running) {
-        if (QFileInfo(file).size() > 0)
-            return true;
-        QThread::msleep(5);
+    const Recorder command = recorder();
+    for (int k = 0; k < recorders; ++k) {
+        auto process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(command.environment);
+        process->setChildProcessModifier(endWithParent);
+        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process->setStandardOutputFile(recordingPath(k), QIODevice::Truncate);
+        process->start(command.program, command.arguments);
+        recorders_.push_back(std::move(process));
+        if (!recorders_.back()->waitForStarted(5000))
+            return false;
     }
-    return false;
+    // The sink carries silence while nothing plays; once some of it has
+    // arrived, a recording is under way.
+    const QDeadlineTimer deadline(5000);
+    for (int k = 0; k < recorders; ++k) {
+        const QProcess& process = *recorders_[static_cast<std::size_t>(k)];
+        while (QFileInfo(recordingPath(k)).size() == 0) {
+            if (deadline.hasExpired() || process.state() != QProcess::Running)
+                return false;
+            QThread::msleep(5);
+        }
+    }
+    return true;
+}
+
+void SoundServer::endRecorders()
+{
+    for (const auto& process : recorders_)
+        end(*process, 3000);
+}
+
+QString SoundServer::recordingPath(int recorder) const
+{
+    return dir_.filePath(QStringLiteral("recording-%1.raw").arg(recorder));
+}
+
+std::vector<QByteArray> SoundServer::stopRecordings()
+{
+    endRecorders();
+    std::vector<QByteArray> recordings;
+    for (std::size_t k = 0; k < recorders_.size(); ++k) {
+        QFile file(recordingPath(static_cast<int>(k)));
+        recordings.push_back(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
+    }
+    recorders_.clear();
+    return recordings;
 }
 
 QByteArray SoundServer::stopRecording()
 {
-    if (recorder_.state() == QProcess::NotRunning)
-        return {};
-    end(recorder_, 3000);
-    QFile file(path("recording.raw"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
+    std::vector<QByteArray> recordings = stopRecordings();
+    return recordings.empty() ? QByteArray() : std::move(recordings.front());
 }
 
-std::vector<std::int16_t> SoundServer::stopRecordingS16()
+std::vector<std::int16_t> SoundServer::stopRecordingS16() { return samplesS16(stopRecording()); }
+
+std::vector<std::vector<std::int16_t>> SoundServer::stopRecordingsS16()
 {
-    const QByteArray raw = stopRecording();
+    std::vector<std::vector<std::int16_t>> samples;
+    for (const QByteArray& raw : stopRecordings())
+        samples.push_back(samplesS16(raw));
+    return samples;
+}
+
+std::vector<std::int16_t> samplesS16(const QByteArray& raw)
+{
     std::vector<std::int16_t> samples(static_cast<std::size_t>(raw.size() / 2));
     for (std::size_t i = 0; i < samples.size(); ++i) {
         const auto lo = static_cast<std::uint8_t>(raw[static_cast<qsizetype>(2 * i)]);

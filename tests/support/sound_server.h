@@ -68,19 +68,37 @@ public:
     virtual int quantumFrames() const = 0;
     QString error() const { return error_; }
     const Sink& sink() const { return sink_; }
+    // Cycles of its graph, since it started, in which the server found a
+    // playing ALSA stream of this process too late and went on without its
+    // quantum: the sink played those without the stream's frames, whatever
+    // the stream did. 0 where the server does not say.
+    virtual int streamCyclesDropped() const { return 0; }
 
-    // Records what the sink plays from now until stopRecording().
-    virtual bool startRecording() = 0;
-    // The raw frames recorded, in the sink's format.
+    // Records what the sink plays from now until stopRecording(), with
+    // `recorders` recorders side by side (0: none). Each is a client of the
+    // server of its own: a stretch that only one of them lost was lost on
+    // its way to that recorder, while one that all of them lost the sink
+    // played so. True once every recorder has its first frames.
+    bool startRecording(int recorders = 1);
+    // The raw frames the first recorder recorded, in the sink's format.
     QByteArray stopRecording();
     // The same, read as signed 16-bit little-endian samples.
     std::vector<std::int16_t> stopRecordingS16();
+    // What each recorder recorded, as signed 16-bit samples, in the order
+    // they were started.
+    std::vector<std::vector<std::int16_t>> stopRecordingsS16();
 
 protected:
-    // Starts `program` writing the recording to its standard output; true
-    // once the first frames have arrived.
-    bool startRecorder(const QString& program, const QStringList& arguments,
-                       const QProcessEnvironment& environment);
+    // How this server's sink is recorded: a program that writes the raw
+    // frames to its standard output.
+    struct Recorder {
+        QString program;
+        QStringList arguments;
+        QProcessEnvironment environment;
+    };
+    virtual Recorder recorder() const = 0;
+    // Ends the recorders, keeping what they wrote.
+    void endRecorders();
     // Points this process's ALSA at the server: sets (or, for a null value,
     // unsets) the variables and makes ALSA read its configuration again.
     void pointAlsa(const std::vector<std::pair<const char*, QByteArray>>& variables);
@@ -93,19 +111,25 @@ protected:
     static void endWithParent();
     static bool writeFile(const QString& path, const QByteArray& text);
     QString path(const char* name) const { return dir_.filePath(QString::fromLatin1(name)); }
+    QString recordingPath(int recorder) const;
 
     Sink sink_;
     QTemporaryDir dir_;
-    QProcess recorder_;
+    std::vector<std::unique_ptr<QProcess>> recorders_;
     QString error_;
 
 private:
+    std::vector<QByteArray> stopRecordings();
+
     struct Saved {
         const char* name;
         std::optional<QByteArray> value;
     };
     std::vector<Saved> saved_;
 };
+
+// Raw signed 16-bit little-endian samples as numbers.
+std::vector<std::int16_t> samplesS16(const QByteArray& raw);
 
 // The name of a server kind as a test parameter's suffix.
 struct ServerKindName {
@@ -125,4 +149,16 @@ struct ServerKindName {
         if (!tonkelUnavailable.isEmpty())                                                          \
             GTEST_SKIP() << ::tonkel::test::nameOf(kind)                                           \
                          << " cannot run here: " << tonkelUnavailable.toStdString();               \
+    } while (false)
+
+// How a sound test begins: `server` (a std::unique_ptr<SoundServer>) takes
+// the server `made`; the test is skipped where a server of its kind cannot
+// run here, and fails where it does not come up or its `recorders` (see
+// SoundServer::startRecording) do not start.
+#define TONKEL_START_SERVER(server, made, recorders)                                               \
+    do {                                                                                           \
+        (server) = (made);                                                                         \
+        TONKEL_SKIP_UNLESS_SERVER_AVAILABLE((server)->kind());                                     \
+        ASSERT_TRUE((server)->start()) << (server)->error().toStdString();                        \
+        ASSERT_TRUE((server)->startRecording(recorders)) << "the recorders did not start";         \
     } while (false)

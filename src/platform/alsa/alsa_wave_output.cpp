@@ -1,5 +1,6 @@
 #include "platform/alsa/alsa_wave_output.h"
 
+#include "platform/alsa/alsa_hardware_setup.h"
 #include "platform/alsa/quiet_alsa.h"
 
 #include <QSocketNotifier>
@@ -14,25 +15,20 @@
 namespace tonkel {
 namespace {
 
+using namespace std::chrono_literals;
+
 std::string alsaError(int error) { return snd_strerror(error); }
 
 // A suspended device may take seconds to come back; ask again at this pace
 // rather than block the GUI thread in a resume loop.
-constexpr int SuspendRetryMs = 100;
+constexpr auto SuspendRetry = 100ms;
 // A device whose play position has not moved for this long is asked ever
 // more rarely, up to the last figure.
-constexpr std::int64_t StallAfterNs = 50'000'000;
-constexpr int LongestStallMs = 500;
+constexpr auto StallAfter = 50ms;
+constexpr auto LongestStall = 500ms;
 // A device that keeps running dry without playing a frame for this long
 // is gone (a sound server that ended, say), however well it restarts.
-constexpr std::int64_t DeadAfterNs = 2'000'000'000;
-
-std::int64_t nowNs()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
+constexpr auto DeadAfter = 2s;
 
 } // namespace
 
@@ -55,11 +51,7 @@ AlsaWaveOutput::~AlsaWaveOutput()
 bool AlsaWaveOutput::openDevice(const WaveFormat& format, std::string& error)
 {
     closePcm();
-    queue_.clear();
-    finished_.clear();
-    headPos_ = written_ = played_ = 0;
-    streaming_ = started_ = suspended_ = idleWake_ = unprepared_ = false;
-
+    resetStream();
     if (format.frameRate <= 0 || format.framesPerBuffer <= 0) {
         error = alsaError(-EINVAL);
         return false;
@@ -82,42 +74,33 @@ bool AlsaWaveOutput::openDevice(const WaveFormat& format, std::string& error)
     return true;
 }
 
+void AlsaWaveOutput::resetStream()
+{
+    queue_.clear();
+    finished_.clear();
+    history_.clear();
+    replay_.clear();
+    replayed_ = 0;
+    headPos_ = written_ = played_ = 0;
+    playedAt_ = movedAt_ = heardAt_ = Clock::now();
+    movedSinceStart_ = false;
+    state_ = State::Filling;
+    suspended_ = idleWake_ = pumpPosted_ = false;
+    stall_ = 0ms;
+}
+
 int AlsaWaveOutput::configure()
 {
-    playedAtNs_ = movedAtNs_ = heardAtNs_ = nowNs();
-    stallMs_ = 0;
-    pumpPosted_ = false;
-    snd_pcm_hw_params_t* hw = nullptr;
-    snd_pcm_hw_params_alloca(&hw);
-    int err = snd_pcm_hw_params_any(pcm_, hw);
-    if (err < 0)
-        return err;
-    // A card without the stream's rate gets it converted, not refused.
-    if ((err = snd_pcm_hw_params_set_rate_resample(pcm_, hw, 1)) < 0)
-        return err;
-    if ((err = snd_pcm_hw_params_set_access(pcm_, hw, SND_PCM_ACCESS_RW_INTERLEAVED)) < 0)
-        return err;
-    // The samples go to the device as they lie in memory.
-    if ((err = snd_pcm_hw_params_set_format(pcm_, hw, SND_PCM_FORMAT_S16)) < 0)
-        return err;
-    if ((err = snd_pcm_hw_params_set_channels(pcm_, hw, 1)) < 0)
-        return err;
-    if ((err = snd_pcm_hw_params_set_rate(pcm_, hw, static_cast<unsigned>(format().frameRate), 0)) < 0)
-        return err;
     // Requests only: whatever the device takes, the program still gets
     // buffers of its own size.
-    snd_pcm_uframes_t period = static_cast<snd_pcm_uframes_t>(format().framesPerBuffer);
-    snd_pcm_uframes_t ring = period * static_cast<snd_pcm_uframes_t>(BufferCount);
-    int dir = 0;
-    snd_pcm_hw_params_set_period_size_near(pcm_, hw, &period, &dir);
-    snd_pcm_hw_params_set_buffer_size_near(pcm_, hw, &ring);
-    if ((err = snd_pcm_hw_params(pcm_, hw)) < 0)
+    const auto period = static_cast<snd_pcm_uframes_t>(format().framesPerBuffer);
+    AlsaStreamSizes taken;
+    int err = setUpAlsaHardware(pcm_, {static_cast<unsigned>(format().frameRate), period, period * BufferCount}, taken);
+    if (err < 0)
         return err;
-    snd_pcm_hw_params_get_period_size(hw, &period, &dir);
-    snd_pcm_hw_params_get_buffer_size(hw, &ring);
-    period_ = period;
-    ring_ = ring;
-    canPause_ = pauseBy_ == PauseBy::Device && snd_pcm_hw_params_can_pause(hw) == 1;
+    period_ = taken.periodFrames;
+    ring_ = taken.bufferFrames;
+    canPause_ = pauseBy_ == PauseBy::Device && taken.canPause;
 
     if (!swParams_ && (err = snd_pcm_sw_params_malloc(&swParams_)) < 0)
         return err;
@@ -178,21 +161,21 @@ void AlsaWaveOutput::closeDevice()
     closePcm();
     queue_.clear();
     finished_.clear();
-    streaming_ = started_ = false;
+    state_ = State::Filling;
 }
 
 bool AlsaWaveOutput::queueBuffer(int index, const std::int16_t* samples, int count, std::string&)
 {
     queue_.push_back({index, reinterpret_cast<const std::uint8_t*>(samples), count});
     // Inside pump the outer call writes it; before the start the start does.
-    if (streaming_ && !pumping_)
+    if (streaming() && !pumping_)
         pump(false);
     return true;
 }
 
 void AlsaWaveOutput::startDevice(bool)
 {
-    streaming_ = true;
+    state_ = State::Prepared;
     pump(false);
 }
 
@@ -202,41 +185,23 @@ void AlsaWaveOutput::pauseDevice(bool paused)
 {
     if (!pcm_)
         return;
-    if (!paused) {
-        idleWake_ = false;
-        // The position stood still while paused; a device that fails to
-        // resume must not count the pause as time it ran dry.
-        playedAtNs_ = movedAtNs_ = heardAtNs_ = nowNs();
-        movedSinceStart_ = false;
-        if (snd_pcm_state(pcm_) == SND_PCM_STATE_PAUSED) {
-            const int err = snd_pcm_pause(pcm_, 0);
-            if (err < 0 && !recover(err))
-                return;
-        }
-        // The queued sound goes on at once; buffers that finished meanwhile
-        // are handed back from the event loop.
-        if (!pumping_) {
-            pumping_ = true;
-            if (streaming_)
-                prepare() && writeQueued() && startIfIdle();
-            pumping_ = false;
-        }
-        postPump();
-        scheduleWakeup();
-        return;
-    }
-    if (!started_ || !streaming_)
+    if (paused)
+        pauseStream();
+    else
+        resumeStream();
+}
+
+void AlsaWaveOutput::pauseStream()
+{
+    if (!started())
         return;
     // What has been played so far is known before the device stops.
-    snd_pcm_sframes_t delay = 0;
-    const snd_pcm_sframes_t avail = snd_pcm_avail(pcm_);
-    std::int64_t played = played_;
-    if (avail == -EPIPE)
-        played = written_;
-    else if (avail >= 0 && snd_pcm_delay(pcm_, &delay) == 0)
-        played = std::clamp<std::int64_t>(written_ - delay, played_, written_);
-    played_ = played;
-    retireUpTo(played);
+    const Reading reading = readPlayPosition();
+    if (reading.error == -EPIPE)
+        played_ = written_;
+    else if (reading.error == 0)
+        played_ = reading.played;
+    retireUpTo(played_);
     if (!(canPause_ && snd_pcm_state(pcm_) == SND_PCM_STATE_RUNNING && snd_pcm_pause(pcm_, 1) == 0)) {
         // The device can only drop what it holds, and a sound server's
         // delay is an estimate that runs ahead of its mixer when that is
@@ -244,12 +209,30 @@ void AlsaWaveOutput::pauseDevice(bool paused)
         // position read, out of the copy of what was last written: a frame
         // may be heard twice, none is lost while the server lags by less.
         snd_pcm_drop(pcm_);
-        const std::int64_t from = std::max<std::int64_t>(played - static_cast<std::int64_t>(period_), 0);
+        const std::int64_t from = std::max<std::int64_t>(played_ - static_cast<std::int64_t>(period_), 0);
         // Prepared only at resume: a stream prepared now would count the
         // pause as time played on some devices and skip what is written.
-        if (!restartFrom(from, false))
+        restartFrom(from);
+    }
+    scheduleWakeup();
+}
+
+void AlsaWaveOutput::resumeStream()
+{
+    idleWake_ = false;
+    // The position stood still while paused; a device that fails to
+    // resume must not count the pause as time it ran dry.
+    playedAt_ = movedAt_ = heardAt_ = Clock::now();
+    movedSinceStart_ = false;
+    if (snd_pcm_state(pcm_) == SND_PCM_STATE_PAUSED) {
+        const int err = snd_pcm_pause(pcm_, 0);
+        if (err < 0 && !recover(err))
             return;
     }
+    // The queued sound goes on at once; buffers that finished meanwhile
+    // are handed back from the event loop.
+    resumeWriting();
+    postPump();
     scheduleWakeup();
 }
 
@@ -276,12 +259,12 @@ void AlsaWaveOutput::onPollEvent()
             pump(true);
         return;
     }
-    const std::uint64_t progressBefore = progress_;
+    const std::int64_t writtenBefore = everWritten_;
     if (revents & (POLLOUT | POLLERR))
         pump(true);
     // Some plugins keep their descriptor ready while there is no room yet;
     // leave it to the timer until then.
-    idleWake_ = pcm_ && progress_ == progressBefore && !(revents & POLLERR);
+    idleWake_ = pcm_ && everWritten_ == writtenBefore && !(revents & POLLERR);
     scheduleWakeup();
 }
 
@@ -308,50 +291,71 @@ void AlsaWaveOutput::pump(bool readPosition)
         return;
     pumping_ = true;
     pumpPosted_ = false;
-    const bool playing = streaming_ && !isPaused();
+    const bool playing = streaming() && !isPaused();
     bool ok = true;
-    if (readPosition && playing && started_)
-        ok = readPlayPosition();
+    if (readPosition && playing && started())
+        ok = updatePlayPosition();
     if (ok && playing)
         refillWaiting();
     if (ok)
         deliverFinished();
-    if (pcm_ && streaming_ && !isPaused() && ok)
+    if (pcm_ && streaming() && !isPaused() && ok)
         ok = prepare() && writeQueued() && startIfIdle();
     pumping_ = false;
     scheduleWakeup();
 }
 
-bool AlsaWaveOutput::readPlayPosition()
+void AlsaWaveOutput::resumeWriting()
+{
+    if (pumping_)
+        return;
+    pumping_ = true;
+    if (streaming())
+        prepare() && writeQueued() && startIfIdle();
+    pumping_ = false;
+}
+
+bool AlsaWaveOutput::updatePlayPosition()
 {
     // Some plugins tell a lost server only through their descriptors.
     unsigned short revents = 0;
     const int pollError = pollEvents(revents);
     if (pollError < 0)
         return recover(pollError);
+    const Reading reading = readPlayPosition();
+    if (reading.delayRead)
+        notePlayed(reading.played, reading.at);
+    if (reading.error < 0)
+        return recover(reading.error);
+    retireUpTo(played_);
+    return true;
+}
+
+AlsaWaveOutput::Reading AlsaWaveOutput::readPlayPosition()
+{
     // The delay counts every frame written and not yet played, in the
     // device and in a sound server behind it. It is read before avail,
     // which brings the device's pointer up to date and may find an
     // underrun: then the reading just made tells what was heard.
     snd_pcm_sframes_t delay = 0;
     const int delayError = snd_pcm_delay(pcm_, &delay);
-    const std::int64_t now = nowNs();
-    if (delayError == 0) {
-        const std::int64_t played = std::clamp<std::int64_t>(written_ - delay, played_, written_);
-        if (played > played_) {
-            movedAtNs_ = heardAtNs_ = now;
-            movedSinceStart_ = true;
-        }
-        played_ = played;
-        playedAtNs_ = now;
-    }
+    Reading reading{played_, delayError == 0, Clock::now(), delayError};
+    if (reading.delayRead)
+        reading.played = std::clamp<std::int64_t>(written_ - delay, played_, written_);
     const snd_pcm_sframes_t avail = snd_pcm_avail(pcm_);
     if (avail < 0)
-        return recover(static_cast<int>(avail));
-    if (delayError < 0)
-        return recover(delayError);
-    retireUpTo(played_);
-    return true;
+        reading.error = static_cast<int>(avail);
+    return reading;
+}
+
+void AlsaWaveOutput::notePlayed(std::int64_t played, Clock::time_point at)
+{
+    if (played > played_) {
+        movedAt_ = heardAt_ = at;
+        movedSinceStart_ = true;
+    }
+    played_ = played;
+    playedAt_ = at;
 }
 
 void AlsaWaveOutput::retireUpTo(std::int64_t played)
@@ -393,7 +397,7 @@ bool AlsaWaveOutput::write(const std::uint8_t* data, std::int64_t frames, std::i
         return recover(static_cast<int>(wrote));
     done = wrote;
     written_ += wrote;
-    ++progress_;
+    everWritten_ += wrote;
     // A copy of what was written lately (the ring and a period before it,
     // and more), to write again after a drop.
     history_.insert(history_.end(), data, data + wrote * frameBytes_);
@@ -429,14 +433,14 @@ bool AlsaWaveOutput::writeQueued()
 
 bool AlsaWaveOutput::startIfIdle()
 {
-    if (started_ || written_ == played_)
+    if (started() || written_ == played_)
         return true;
     const int err = snd_pcm_start(pcm_);
     if (err < 0)
         return recover(err);
-    started_ = true;
+    state_ = State::Running;
     movedSinceStart_ = false;
-    playedAtNs_ = movedAtNs_ = nowNs();
+    playedAt_ = movedAt_ = Clock::now();
     return true;
 }
 
@@ -451,13 +455,14 @@ bool AlsaWaveOutput::recover(int error)
         // resumed (PipeWire's plugin may, right after a pause) has played
         // nothing since: what it holds goes out again.
         ++underruns_;
-        if (nowNs() - heardAtNs_ > DeadAfterNs) {
+        if (Clock::now() - heardAt_ > DeadAfter) {
             fail(error);
             return false;
         }
         const std::int64_t played = movedSinceStart_ ? written_ : played_;
         retireUpTo(played);
-        return restartFrom(played, true);
+        restartFrom(played);
+        return true;
     }
     if (error == -ESTRPIPE) {
         const int err = snd_pcm_resume(pcm_);
@@ -470,37 +475,36 @@ bool AlsaWaveOutput::recover(int error)
         // what had not yet been heard.
         ++underruns_;
         retireUpTo(played_);
-        return restartFrom(played_, true);
+        restartFrom(played_);
+        return true;
     }
     fail(error);
     return false;
 }
 
-bool AlsaWaveOutput::restartFrom(std::int64_t played, bool prepareNow)
+void AlsaWaveOutput::restartFrom(std::int64_t played)
 {
     // Frames after `played` count as not yet written, so they go out again;
-    // those before the queue's head come from the copy of what was written
-    // (and what was still to be written again from an earlier restart).
-    std::vector<std::uint8_t> source = history_;
-    source.insert(source.end(),
-                  replay_.begin() + static_cast<std::ptrdiff_t>(std::min(replay_.size(),
-                                                                          static_cast<std::size_t>(replayed_ * frameBytes_))),
-                  replay_.end());
+    // those before the queue's head come from the copy of what was written,
+    // followed by what was still to be written again from an earlier
+    // restart. That copy then ends with the written part of the queue;
+    // before it, where the head begins.
+    const auto replayLeft = replay_.begin() +
+                            static_cast<std::ptrdiff_t>(std::min(replay_.size(), static_cast<std::size_t>(replayed_ * frameBytes_)));
+    history_.insert(history_.end(), replayLeft, replay_.end());
     std::int64_t afterHead = 0;
     for (const Queued& buffer : queue_)
         afterHead += buffer.written;
-    const std::int64_t sourceFrames = static_cast<std::int64_t>(source.size()) / frameBytes_;
-    // The source ends with the written part of the queue; before that,
-    // it ends where the head begins.
-    const std::int64_t upToHead = std::max<std::int64_t>(0, sourceFrames - afterHead);
+    const std::int64_t historyFrames = static_cast<std::int64_t>(history_.size()) / frameBytes_;
+    const std::int64_t upToHead = std::max<std::int64_t>(0, historyFrames - afterHead);
     const std::int64_t replayFrames = std::clamp<std::int64_t>(headPos_ - played, 0, upToHead);
     if (played < headPos_)
         played = headPos_ - replayFrames;
-    const std::int64_t kept = std::clamp<std::int64_t>(upToHead - (headPos_ - played), 0, sourceFrames);
-    replay_.assign(source.begin() + static_cast<std::ptrdiff_t>((upToHead - replayFrames) * frameBytes_),
-                   source.begin() + static_cast<std::ptrdiff_t>(upToHead * frameBytes_));
+    const std::int64_t kept = std::clamp<std::int64_t>(upToHead - (headPos_ - played), 0, historyFrames);
+    replay_.assign(history_.begin() + static_cast<std::ptrdiff_t>((upToHead - replayFrames) * frameBytes_),
+                   history_.begin() + static_cast<std::ptrdiff_t>(upToHead * frameBytes_));
     replayed_ = 0;
-    history_.assign(source.begin(), source.begin() + static_cast<std::ptrdiff_t>(kept * frameBytes_));
+    history_.resize(static_cast<std::size_t>(kept * frameBytes_));
 
     std::int64_t position = headPos_;
     for (Queued& buffer : queue_) {
@@ -511,24 +515,25 @@ bool AlsaWaveOutput::restartFrom(std::int64_t played, bool prepareNow)
     headPos_ -= played;
     written_ = 0;
     played_ = 0;
-    started_ = false;
-    unprepared_ = true;
-    return !prepareNow || prepare();
+    // Prepared only right before the next write: a sound server may start
+    // the stream it makes at the prepare and play on without the frames
+    // not yet there (PulseAudio after an underrun drops them), so nothing
+    // (a fill call, a pause) comes in between.
+    state_ = State::Dropped;
 }
 
 bool AlsaWaveOutput::prepare()
 {
-    if (!unprepared_)
+    if (state_ != State::Dropped)
         return true;
     const int err = snd_pcm_prepare(pcm_);
     if (err < 0) {
         fail(err);
         return false;
     }
-    unprepared_ = false;
+    state_ = State::Prepared;
     return true;
 }
-
 void AlsaWaveOutput::fail(int error) { streamFailed(alsaError(error)); }
 
 bool AlsaWaveOutput::waitingForRoom() const
@@ -543,7 +548,7 @@ void AlsaWaveOutput::scheduleWakeup()
         return;
     if (!finished_.empty())
         postPump();
-    const bool running = streaming_ && !isPaused() && !suspended_;
+    const bool running = streaming() && !isPaused() && !suspended_;
     const bool needRoom = running && waitingForRoom();
     for (QSocketNotifier* notifier : notifiers_)
         notifier->setEnabled(needRoom && !idleWake_);
@@ -554,25 +559,25 @@ void AlsaWaveOutput::scheduleWakeup()
         setAvailMin(std::min(period_, static_cast<unsigned long>(unwritten->frames - unwritten->written)));
     }
     if (suspended_) {
-        wake_->start(SuspendRetryMs);
+        wake_->start(SuspendRetry);
         return;
     }
-    if (!running || !started_ || queue_.empty()) {
+    if (!running || !started() || queue_.empty()) {
         wake_->stop();
         return;
     }
     // Wake when the head should have been played, going by the last
     // reading of the position and the time since.
-    const std::int64_t now = nowNs();
+    const auto now = Clock::now();
     const std::int64_t headEnd = headPos_ + queue_.front().frames;
-    const std::int64_t aheadNs = std::max<std::int64_t>(0, headEnd - played_) * 1'000'000'000 / format().frameRate;
-    const std::int64_t dueNs = aheadNs - (now - playedAtNs_);
-    if (now - movedAtNs_ > StallAfterNs)
-        stallMs_ = std::clamp(stallMs_ * 2, 1, LongestStallMs);
+    const std::chrono::nanoseconds ahead{std::max<std::int64_t>(0, headEnd - played_) * 1'000'000'000 /
+                                         format().frameRate};
+    const auto due = std::chrono::ceil<std::chrono::milliseconds>(ahead - (now - playedAt_));
+    if (now - movedAt_ > StallAfter)
+        stall_ = std::clamp(stall_ * 2, 1ms, std::chrono::milliseconds(LongestStall));
     else
-        stallMs_ = 0;
-    const auto dueMs = static_cast<int>(std::clamp<std::int64_t>((dueNs + 999'999) / 1'000'000, 1, 60'000));
-    wake_->start(dueMs + stallMs_);
+        stall_ = 0ms;
+    wake_->start(std::clamp(due, 1ms, std::chrono::milliseconds(60s)) + stall_);
 }
 
 void AlsaWaveOutput::setAvailMin(unsigned long frames)

@@ -4,6 +4,7 @@
 
 #include <QObject>
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -73,9 +74,33 @@ private:
         std::int64_t written = 0; // frames of it handed to the device
     };
 
+    // Where the stream stands with the device. Suspension is kept apart:
+    // a suspended device comes back in the state it was suspended in.
+    enum class State {
+        Filling,  // opened; the buffers are not all handed over yet
+        Dropped,  // what the device held was dropped: prepare before the next write
+        Prepared, // ready to take frames, not started
+        Running,  // started since the last prepare (playing, paused or run dry)
+    };
+    using Clock = std::chrono::steady_clock;
+
+    // What one look at the device tells: the play position (the last one
+    // known where it could not be read) and its error, if any.
+    struct Reading {
+        std::int64_t played;
+        bool delayRead;        // played is the device's, not the last one known
+        Clock::time_point at;  // when the delay was read
+        int error;             // avail's error, else the delay's, else 0
+    };
+
+    // Forgets the last stream: nothing queued, positions and times afresh.
+    void resetStream();
     int configure();
     void watchPollDescriptors();
     void closePcm();
+
+    bool streaming() const { return state_ != State::Filling; }
+    bool started() const { return state_ == State::Running; }
 
     // The device's events now, as ALSA reads them from the descriptors;
     // a negative error code where it cannot.
@@ -88,7 +113,15 @@ private:
     // next wake-up.
     void pump(bool readPosition);
     void postPump();
-    bool readPlayPosition();
+    // Writes what is queued and starts the device, unless a pump is on.
+    void resumeWriting();
+    void pauseStream();
+    void resumeStream();
+    // Reads the play position and retires the buffers played; false where
+    // the stream failed or waits for a suspended device.
+    bool updatePlayPosition();
+    Reading readPlayPosition();
+    void notePlayed(std::int64_t played, Clock::time_point now);
     void retireUpTo(std::int64_t played);
     void deliverFinished();
     // Writes what the device takes now of `frames` frames; `done` says how
@@ -97,9 +130,9 @@ private:
     bool writeQueued();
     bool startIfIdle();
     bool recover(int error);
-    // Counts the frames after `played` as not yet written and readies the
-    // device to take them again, now or before the next write.
-    bool restartFrom(std::int64_t played, bool prepareNow);
+    // Counts the frames after `played` as not yet written; the device is
+    // prepared to take them again right before the next write.
+    void restartFrom(std::int64_t played);
     bool prepare();
     void fail(int error);
     void scheduleWakeup();
@@ -130,20 +163,18 @@ private:
     std::int64_t headPos_ = 0;    // first frame of the queue's head
     std::int64_t written_ = 0;    // next frame to write
     std::int64_t played_ = 0;     // last known play position
-    std::int64_t playedAtNs_ = 0; // when it was read (or the device resumed)
-    std::int64_t movedAtNs_ = 0;  // when it last moved (or the device started)
-    std::int64_t heardAtNs_ = 0;  // when it last moved while playing
+    std::int64_t everWritten_ = 0; // frames written in all: did a wake-up write any
+    Clock::time_point playedAt_;  // when it was read (or the device resumed)
+    Clock::time_point movedAt_;   // when it last moved (or the device started)
+    Clock::time_point heardAt_;   // when it last moved while playing
+    bool movedSinceStart_ = false; // it moved since the device was started or resumed
 
-    bool streaming_ = false;      // beginPlayback has handed over its buffers
-    bool started_ = false;        // the device was started since its last prepare
-    bool movedSinceStart_ = false; // its position moved since it was started or resumed
-    bool pumping_ = false;
-    bool pumpPosted_ = false;
-    bool idleWake_ = false;       // the last poll wake-up found no room
+    State state_ = State::Filling;
     bool suspended_ = false;      // waiting for a suspended device to resume
-    bool unprepared_ = false;     // dropped; prepare before the next write
-    int stallMs_ = 0;             // added to the wait while the device does not move
-    std::uint64_t progress_ = 0;  // writes made
+    bool pumping_ = false;        // a pump is on: calls from within it write nothing
+    bool pumpPosted_ = false;     // a pump waits in the event loop
+    bool idleWake_ = false;       // the last poll wake-up found no room
+    std::chrono::milliseconds stall_{0}; // added to the wait while the device does not move
     std::int64_t underruns_ = 0;
 };
 

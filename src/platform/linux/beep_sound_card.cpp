@@ -1,5 +1,8 @@
 #include "platform/linux/beep_sound_card.h"
 
+#include "platform/alsa/alsa_hardware_setup.h"
+#include "platform/alsa/quiet_alsa.h"
+
 #include <alsa/asoundlib.h>
 
 #include <QCoreApplication>
@@ -24,8 +27,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr unsigned BufferUs = 100000;
-constexpr unsigned PeriodUs = 10000;
+constexpr snd_pcm_uframes_t BufferFrames = 100 * BeepSoundCard::FramesPerMs;
+constexpr snd_pcm_uframes_t PeriodFrames = 10 * BeepSoundCard::FramesPerMs;
 // Silence written behind the faded end, so that the server's last block
 // carries all of the tone.
 constexpr std::uint64_t PaddingFrames = 10 * BeepSoundCard::FramesPerMs;
@@ -55,17 +58,6 @@ const std::vector<std::int16_t>& sineTable()
     }();
     return table;
 }
-
-extern "C" void ignoreAlsaMessage(const char*, int, const char*, int, const char*, va_list) {}
-
-} // namespace
-
-// alsa/error.h declares this one outside its extern "C" block, so C++ would
-// look for a mangled name; reach the C symbol under a name of our own.
-extern "C" snd_local_error_handler_t quietAlsaThread(snd_local_error_handler_t handler) __asm__(
-    "snd_lib_error_set_local");
-
-namespace {
 
 std::chrono::nanoseconds timeOfFrames(std::uint64_t frames)
 {
@@ -121,69 +113,85 @@ public:
     std::uint64_t committedEnd = 0;
 
 private:
-    snd_pcm_t* open(const std::string& pcmName);
-    void play(snd_pcm_t* pcm);
+    // What one pass of the thread's loop does next.
+    enum class Next { Go, LookAgain, Close, Quit };
+    enum class Written { Some, Nothing, Failed };
+
+    bool open(const std::string& pcmName);
+    void play();
+    bool recoverUnderrun();
+    snd_pcm_sframes_t readRoom(bool& ranDry);
+    void commitEnding();
+    bool refill(snd_pcm_sframes_t room);
+    void readPosition(bool ranDry);
+    Next decide(bool wantRoom);
+    Written writeChunk();
+    bool waitForWork(bool wantRoom);
     std::uint64_t synthesize(std::int16_t* out, std::uint64_t count);
 
     const int wakeFd;
-    snd_pcm_uframes_t bufferFrames_ = 0;
     // Only the thread touches these.
+    snd_pcm_t* pcm_ = nullptr;
+    std::vector<pollfd> fds_; // the wake-up first, then the device's
+    std::vector<std::int16_t> chunk_;
+    std::size_t chunkFrom_ = 0, chunkTo_ = 0; // generated, not yet written
+    std::uint64_t written_ = 0;
+    Clock::time_point playOutDeadline_{};
+    // PipeWire's plugin, its server gone, reports an underrun again right
+    // after every successful prepare: the device is gone.
+    int underrunsInARow_ = 0;
     std::uint64_t generated_ = 0;
     std::uint64_t toneOffset_ = 0;
     std::uint32_t sinePhase_ = 0;
     std::uint64_t fadeEnd_ = 0;      // frame at which the last fade ends
 };
 
-snd_pcm_t* BeepSoundCard::Stream::open(const std::string& pcmName)
+bool BeepSoundCard::Stream::open(const std::string& pcmName)
 {
-    snd_pcm_t* pcm = nullptr;
     // Not blocking: a device that is busy (a card held by our own paused
     // stream, say) is one we cannot have, not one to wait for.
-    if (snd_pcm_open(&pcm, pcmName.c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0)
-        return nullptr;
-    snd_pcm_hw_params_t* hw = nullptr;
-    snd_pcm_sw_params_t* sw = nullptr;
-    snd_pcm_hw_params_alloca(&hw);
-    snd_pcm_sw_params_alloca(&sw);
-    unsigned bufferUs = BufferUs;
-    unsigned periodUs = PeriodUs;
-    snd_pcm_uframes_t periodFrames = 0;
-    const bool ok =
-        snd_pcm_hw_params_any(pcm, hw) >= 0 &&
-        snd_pcm_hw_params_set_rate_resample(pcm, hw, 1) >= 0 &&
-        snd_pcm_hw_params_set_access(pcm, hw, SND_PCM_ACCESS_RW_INTERLEAVED) >= 0 &&
-        snd_pcm_hw_params_set_format(pcm, hw, SND_PCM_FORMAT_S16) >= 0 &&
-        snd_pcm_hw_params_set_channels(pcm, hw, 1) >= 0 &&
-        snd_pcm_hw_params_set_rate(pcm, hw, SampleRate, 0) >= 0 &&
-        snd_pcm_hw_params_set_buffer_time_near(pcm, hw, &bufferUs, nullptr) >= 0 &&
-        snd_pcm_hw_params_set_period_time_near(pcm, hw, &periodUs, nullptr) >= 0 &&
-        snd_pcm_hw_params(pcm, hw) >= 0 && snd_pcm_get_params(pcm, &bufferFrames_, &periodFrames) >= 0 &&
-        snd_pcm_sw_params_current(pcm, sw) >= 0 &&
-        // Plays as soon as the first tone is written.
-        snd_pcm_sw_params_set_start_threshold(pcm, sw, 1) >= 0 &&
-        snd_pcm_sw_params_set_avail_min(pcm, sw, periodFrames) >= 0 &&
-        snd_pcm_sw_params(pcm, sw) >= 0 && snd_pcm_prepare(pcm) >= 0;
-    if (!ok) {
-        snd_pcm_close(pcm);
-        return nullptr;
+    if (snd_pcm_open(&pcm_, pcmName.c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) {
+        pcm_ = nullptr;
+        return false;
     }
-    return pcm;
+    AlsaStreamSizes taken;
+    snd_pcm_sw_params_t* sw = nullptr;
+    snd_pcm_sw_params_alloca(&sw);
+    const bool ok =
+        setUpAlsaHardware(pcm_, {SampleRate, PeriodFrames, BufferFrames}, taken) == 0 &&
+        snd_pcm_sw_params_current(pcm_, sw) >= 0 &&
+        // Plays as soon as the first tone is written.
+        snd_pcm_sw_params_set_start_threshold(pcm_, sw, 1) >= 0 &&
+        snd_pcm_sw_params_set_avail_min(pcm_, sw, taken.periodFrames) >= 0 &&
+        snd_pcm_sw_params(pcm_, sw) >= 0 && snd_pcm_prepare(pcm_) >= 0;
+    if (!ok) {
+        snd_pcm_close(pcm_);
+        pcm_ = nullptr;
+        return false;
+    }
+    chunk_.resize(taken.bufferFrames);
+    const int pcmFds = std::max(snd_pcm_poll_descriptors_count(pcm_), 0);
+    fds_.assign(static_cast<std::size_t>(pcmFds) + 1, pollfd{});
+    fds_[0] = {wakeFd, POLLIN, 0};
+    if (pcmFds > 0)
+        snd_pcm_poll_descriptors(pcm_, &fds_[1], static_cast<unsigned>(pcmFds));
+    return true;
 }
 
 void BeepSoundCard::Stream::run(std::shared_ptr<Stream> self, std::string pcmName)
 {
     // ALSA reports a missing card on stderr; for Beep that is no news, only
     // the reason to try the next output.
-    quietAlsaThread(ignoreAlsaMessage);
-    snd_pcm_t* pcm = self->open(pcmName);
+    const QuietAlsa quiet;
+    const bool opened = self->open(pcmName);
     {
         const std::lock_guard lock(self->mutex);
-        self->phase = pcm ? Phase::Running : Phase::Failed;
+        self->phase = opened ? Phase::Running : Phase::Failed;
     }
     self->changed.notify_all();
-    if (pcm) {
-        self->play(pcm);
-        snd_pcm_close(pcm);
+    if (opened) {
+        self->play();
+        snd_pcm_close(self->pcm_);
     }
     {
         const std::lock_guard lock(self->mutex);
@@ -225,142 +233,182 @@ std::uint64_t BeepSoundCard::Stream::synthesize(std::int16_t* out, std::uint64_t
     return count;
 }
 
-void BeepSoundCard::Stream::play(snd_pcm_t* pcm)
+// The thread's loop: each pass looks how much room the device has, queues
+// the ending where one is due, refills, reads how far the device has
+// played, decides whether to end or close, then writes, or waits for room
+// or a wake-up.
+void BeepSoundCard::Stream::play()
 {
-    const int pcmFds = std::max(snd_pcm_poll_descriptors_count(pcm), 0);
-    std::vector<pollfd> fds(static_cast<std::size_t>(pcmFds) + 1);
-    fds[0] = {wakeFd, POLLIN, 0};
-    if (pcmFds > 0)
-        snd_pcm_poll_descriptors(pcm, &fds[1], static_cast<unsigned>(pcmFds));
-    std::vector<std::int16_t> chunk(bufferFrames_);
-    std::size_t chunkFrom = 0, chunkTo = 0; // generated, not yet written
-    std::uint64_t written = 0;
-    Clock::time_point playOutDeadline{};
-    // PipeWire's plugin, its server gone, reports an underrun again right
-    // after every successful prepare: the device is gone.
-    int underrunsInARow = 0;
-    auto recover = [&] { return ++underrunsInARow <= 3 && snd_pcm_prepare(pcm) >= 0; };
-
     for (;;) {
-        snd_pcm_sframes_t room = snd_pcm_avail_update(pcm);
         bool ranDry = false;
-        if (room == -EPIPE) {
-            // Underrun: the device has played all it had.
-            if (!recover())
-                break;
-            ranDry = true;
-            room = snd_pcm_avail_update(pcm);
-        }
+        const snd_pcm_sframes_t room = readRoom(ranDry);
         if (room < 0)
             break;
-
         bool wantRoom = false;
         {
             const std::lock_guard lock(mutex);
             if (quit)
                 return;
-            if (ending && committedEnd < appended) {
-                // The end of the playback: its last frames fade to zero,
-                // silence follows to carry them through the server.
-                fadeEnd_ = appended;
-                tones.push_back({0, PaddingFrames, false});
-                appended += PaddingFrames;
-                committedEnd = appended;
-            }
-            // The last frames of the queued tones are held back: until the
-            // next tone or the ending comes, nobody knows whether they are
-            // to be faded.
-            const std::uint64_t limit =
-                std::max(committedEnd, appended - std::min(appended, FadeFrames));
-            if (chunkFrom == chunkTo && generated_ < limit && room > 0) {
-                chunkFrom = 0;
-                // A device may report more room than its buffer after a stall.
-                const std::uint64_t count = std::min<std::uint64_t>(
-                    {limit - generated_, static_cast<std::uint64_t>(room), chunk.size()});
-                chunkTo = static_cast<std::size_t>(synthesize(chunk.data(), count));
-            }
-            wantRoom = chunkFrom < chunkTo || generated_ < limit;
-
-            snd_pcm_sframes_t delay = 0;
-            const snd_pcm_state_t state = snd_pcm_state(pcm);
-            if (state == SND_PCM_STATE_RUNNING || state == SND_PCM_STATE_DRAINING) {
-                if (snd_pcm_delay(pcm, &delay) >= 0) {
-                    const auto queued = std::min<std::uint64_t>(
-                        written, static_cast<std::uint64_t>(std::max<snd_pcm_sframes_t>(delay, 0)));
-                    played = std::max(played, written - queued);
-                }
-            } else if (ranDry || state != SND_PCM_STATE_PREPARED) {
-                played = written;
-            }
-            const std::uint64_t queued = written - played;
-
-            if (!ending && !wantRoom && written > 0 && queued < DryFrames) {
-                // The next tone is late: end here with a fade rather than
-                // break off mid-wave.
-                ending = true;
+            commitEnding();
+            wantRoom = refill(room);
+            readPosition(ranDry);
+            const Next next = decide(wantRoom);
+            if (next == Next::LookAgain)
                 continue;
-            }
-            if (ending && committedEnd == appended && !wantRoom) {
-                if (playOutDeadline == Clock::time_point{})
-                    playOutDeadline = Clock::now() + timeOfFrames(queued) + PlayOutBound;
-                if (queued == 0 || Clock::now() > playOutDeadline) {
-                    phase = Phase::Closing;
-                    changed.notify_all();
-                    return;
-                }
-            } else {
-                playOutDeadline = {};
+            if (next == Next::Close) {
+                phase = Phase::Closing;
+                changed.notify_all();
+                return;
             }
         }
         changed.notify_all();
 
-        if (chunkFrom < chunkTo) {
-            const snd_pcm_sframes_t result = snd_pcm_writei(
-                pcm, chunk.data() + chunkFrom, static_cast<snd_pcm_uframes_t>(chunkTo - chunkFrom));
-            if (result > 0) {
-                underrunsInARow = 0;
-                written += static_cast<std::uint64_t>(result);
-                chunkFrom += static_cast<std::size_t>(result);
-                continue;
-            }
-            if (result == -EPIPE) {
-                if (!recover())
-                    break;
-                const std::lock_guard lock(mutex);
-                played = written;
-                continue;
-            }
-            if (result != -EAGAIN && result != 0)
-                break;
-        }
-
-        // Waits for room only while there is something to write: a writable
-        // device would otherwise wake this loop without end.
-        const nfds_t count = wantRoom ? fds.size() : 1;
-        if (::poll(fds.data(), count, LookMs) < 0 && errno != EINTR)
+        const Written written = writeChunk();
+        if (written == Written::Failed)
             break;
-        if (fds[0].revents & POLLIN) {
-            std::uint64_t value = 0;
-            [[maybe_unused]] const auto ignored = ::read(wakeFd, &value, sizeof value);
-        }
-        if (wantRoom && pcmFds > 0) {
-            unsigned short events = 0;
-            if (snd_pcm_poll_descriptors_revents(pcm, &fds[1], static_cast<unsigned>(pcmFds),
-                                                 &events) < 0)
-                break;
-            if (events & POLLERR) {
-                const snd_pcm_state_t state = snd_pcm_state(pcm);
-                if (state == SND_PCM_STATE_XRUN) {
-                    if (!recover())
-                        break;
-                } else if (state != SND_PCM_STATE_RUNNING && state != SND_PCM_STATE_PREPARED) {
-                    break;
-                }
-            }
-        }
+        if (written == Written::Some)
+            continue;
+        if (!waitForWork(wantRoom))
+            break;
     }
     const std::lock_guard lock(mutex);
     phase = Phase::Failed;
+}
+
+bool BeepSoundCard::Stream::recoverUnderrun()
+{
+    return ++underrunsInARow_ <= 3 && snd_pcm_prepare(pcm_) >= 0;
+}
+
+// The frames the device has room for; negative when it failed. `ranDry`
+// tells that it had played all it had (and was prepared again).
+snd_pcm_sframes_t BeepSoundCard::Stream::readRoom(bool& ranDry)
+{
+    snd_pcm_sframes_t room = snd_pcm_avail_update(pcm_);
+    if (room == -EPIPE) {
+        if (!recoverUnderrun())
+            return -EPIPE;
+        ranDry = true;
+        room = snd_pcm_avail_update(pcm_);
+    }
+    return room;
+}
+
+// At the end of the playback its last frames fade to zero, and silence
+// follows to carry them through the server. Called with the mutex held.
+void BeepSoundCard::Stream::commitEnding()
+{
+    if (!ending || committedEnd >= appended)
+        return;
+    fadeEnd_ = appended;
+    tones.push_back({0, PaddingFrames, false});
+    appended += PaddingFrames;
+    committedEnd = appended;
+}
+
+// Generates the next chunk where the last one is written and the device
+// has room. True while there is something to write now or later. Called
+// with the mutex held.
+bool BeepSoundCard::Stream::refill(snd_pcm_sframes_t room)
+{
+    // The last frames of the queued tones are held back: until the next
+    // tone or the ending comes, nobody knows whether they are to be faded.
+    const std::uint64_t limit = std::max(committedEnd, appended - std::min(appended, FadeFrames));
+    if (chunkFrom_ == chunkTo_ && generated_ < limit && room > 0) {
+        chunkFrom_ = 0;
+        // A device may report more room than its buffer after a stall.
+        const std::uint64_t count = std::min<std::uint64_t>(
+            {limit - generated_, static_cast<std::uint64_t>(room), chunk_.size()});
+        chunkTo_ = static_cast<std::size_t>(synthesize(chunk_.data(), count));
+    }
+    return chunkFrom_ < chunkTo_ || generated_ < limit;
+}
+
+// Moves `played` on to what the device has played. Called with the mutex
+// held.
+void BeepSoundCard::Stream::readPosition(bool ranDry)
+{
+    const snd_pcm_state_t state = snd_pcm_state(pcm_);
+    if (state == SND_PCM_STATE_RUNNING || state == SND_PCM_STATE_DRAINING) {
+        snd_pcm_sframes_t delay = 0;
+        if (snd_pcm_delay(pcm_, &delay) >= 0) {
+            const auto queued = std::min<std::uint64_t>(
+                written_, static_cast<std::uint64_t>(std::max<snd_pcm_sframes_t>(delay, 0)));
+            played = std::max(played, written_ - queued);
+        }
+    } else if (ranDry || state != SND_PCM_STATE_PREPARED) {
+        played = written_;
+    }
+}
+
+// Whether the playback ends here because the next tone is late, or the
+// stream has played out (or stopped playing) and closes. Called with the
+// mutex held.
+BeepSoundCard::Stream::Next BeepSoundCard::Stream::decide(bool wantRoom)
+{
+    const std::uint64_t queued = written_ - played;
+    if (!ending && !wantRoom && written_ > 0 && queued < DryFrames) {
+        // The next tone is late: end here with a fade rather than break
+        // off mid-wave.
+        ending = true;
+        return Next::LookAgain;
+    }
+    if (!ending || committedEnd != appended || wantRoom) {
+        playOutDeadline_ = {};
+        return Next::Go;
+    }
+    if (playOutDeadline_ == Clock::time_point{})
+        playOutDeadline_ = Clock::now() + timeOfFrames(queued) + PlayOutBound;
+    return queued == 0 || Clock::now() > playOutDeadline_ ? Next::Close : Next::Go;
+}
+
+BeepSoundCard::Stream::Written BeepSoundCard::Stream::writeChunk()
+{
+    if (chunkFrom_ == chunkTo_)
+        return Written::Nothing;
+    const snd_pcm_sframes_t result = snd_pcm_writei(
+        pcm_, chunk_.data() + chunkFrom_, static_cast<snd_pcm_uframes_t>(chunkTo_ - chunkFrom_));
+    if (result > 0) {
+        underrunsInARow_ = 0;
+        written_ += static_cast<std::uint64_t>(result);
+        chunkFrom_ += static_cast<std::size_t>(result);
+        return Written::Some;
+    }
+    if (result == -EPIPE) {
+        if (!recoverUnderrun())
+            return Written::Failed;
+        const std::lock_guard lock(mutex);
+        played = written_;
+        return Written::Some;
+    }
+    return result == -EAGAIN || result == 0 ? Written::Nothing : Written::Failed;
+}
+
+// Waits for a wake-up from the caller, for room where there is something
+// to write, or LookMs. False when the device failed.
+bool BeepSoundCard::Stream::waitForWork(bool wantRoom)
+{
+    // Waits for room only while there is something to write: a writable
+    // device would otherwise wake this loop without end.
+    const nfds_t count = wantRoom ? fds_.size() : 1;
+    if (::poll(fds_.data(), count, LookMs) < 0 && errno != EINTR)
+        return false;
+    if (fds_[0].revents & POLLIN) {
+        std::uint64_t value = 0;
+        [[maybe_unused]] const auto ignored = ::read(wakeFd, &value, sizeof value);
+    }
+    const auto pcmFds = static_cast<unsigned>(fds_.size() - 1);
+    if (!wantRoom || pcmFds == 0)
+        return true;
+    unsigned short events = 0;
+    if (snd_pcm_poll_descriptors_revents(pcm_, &fds_[1], pcmFds, &events) < 0)
+        return false;
+    if (!(events & POLLERR))
+        return true;
+    const snd_pcm_state_t state = snd_pcm_state(pcm_);
+    if (state == SND_PCM_STATE_XRUN)
+        return recoverUnderrun();
+    return state == SND_PCM_STATE_RUNNING || state == SND_PCM_STATE_PREPARED;
 }
 
 BeepSoundCard::BeepSoundCard(std::string pcmName, BeepWait wait)

@@ -15,19 +15,25 @@
 
 namespace tonkel {
 
-// Where libsndfile's bytes go: a file it may seek in, or standard output,
-// which is written front to back only. For the latter, the header stays
-// here until its lengths are final; after that a write at the end goes out
-// and a rewrite of the header is taken only when it changes nothing. A
-// probe keeps the first bytes and counts the rest.
+// Where libsndfile's bytes go: a file it may seek in, or a stream (standard
+// output, a device, a FIFO), which is written front to back only. For the
+// latter, the header stays here until its lengths are final; after that a
+// write at the end goes out and a rewrite of the header is taken only when
+// it changes nothing. A probe keeps the first bytes and counts the rest.
 struct WavFileWriter::Sink {
     static constexpr sf_count_t ProbeKeeps = 4096;
 
-    int fd = -1;
-    bool ownsFd = false;                // a device opened by name, closed at the end
-    bool stream = false;
-    bool probe = false;
-    bool streaming = false;             // the header has gone out
+    enum class Mode {
+        File,      // a file of its own, written where libsndfile seeks
+        Probe,     // no file: the first bytes are kept, the rest counted
+        Holding,   // a stream whose header is held back
+        Streaming, // a stream whose header has gone out
+    };
+
+    explicit Sink(Mode mode) : mode(mode) {}
+
+    Mode mode;
+    int fd = -1;                        // closed at the end (standard output's is a copy)
     std::vector<unsigned char> header;  // the bytes held back, or those sent
     sf_count_t position = 0;
     sf_count_t extent = 0;              // one past the last byte written
@@ -37,7 +43,7 @@ struct WavFileWriter::Sink {
 
     sf_count_t length() const
     {
-        if (!stream) {
+        if (mode == Mode::File) {
             struct stat st {};
             return fstat(fd, &st) == 0 ? st.st_size : extent;
         }
@@ -60,17 +66,38 @@ struct WavFileWriter::Sink {
         return true;
     }
 
+    // A write once the header is out: at the end it goes out; a rewrite of
+    // the header must change nothing. False: it would.
+    bool writeStreaming(const unsigned char* bytes, sf_count_t count, sf_count_t& done)
+    {
+        if (position == extent) {
+            writeOut(bytes, count, done); // a failure is kept in errorNumber
+            return true;
+        }
+        // Before the first sample libsndfile writes the header as it stands
+        // then, with no data counted; the final one, written at the end,
+        // must be the one that went out.
+        if (position + count <= static_cast<sf_count_t>(header.size()) &&
+            (extent == static_cast<sf_count_t>(header.size()) ||
+             std::equal(bytes, bytes + count, header.begin() + position))) {
+            done = count;
+            return true;
+        }
+        headerChanged = true;
+        return false;
+    }
+
     sf_count_t write(const void* data, sf_count_t count)
     {
         const auto* bytes = static_cast<const unsigned char*>(data);
         sf_count_t done = 0;
-        if (!stream) {
+        switch (mode) {
+        case Mode::File:
             writeOut(bytes, count, done);
             position += done;
             extent = std::max(extent, position);
             return done;
-        }
-        if (probe) {
+        case Mode::Probe: {
             const sf_count_t kept = std::clamp<sf_count_t>(ProbeKeeps - position, 0, count);
             if (kept > 0) {
                 if (header.size() < static_cast<std::size_t>(position + kept))
@@ -78,24 +105,20 @@ struct WavFileWriter::Sink {
                 std::copy(bytes, bytes + kept, header.begin() + position);
             }
             done = count;
-        } else if (!streaming) {
+            break;
+        }
+        case Mode::Holding: {
             const auto end = static_cast<std::size_t>(position + count);
             if (header.size() < end)
                 header.resize(end);
             std::copy(bytes, bytes + count, header.begin() + position);
             done = count;
-        } else if (position == extent) {
-            writeOut(bytes, count, done);
-        } else if (position + count <= static_cast<sf_count_t>(header.size()) &&
-                   (extent == static_cast<sf_count_t>(header.size()) ||
-                    std::equal(bytes, bytes + count, header.begin() + position))) {
-            // Before the first sample libsndfile writes the header as it
-            // stands then, with no data counted; the final one, written
-            // at the end, must be the one that went out.
-            done = count;
-        } else {
-            headerChanged = true;
-            return 0;
+            break;
+        }
+        case Mode::Streaming:
+            if (!writeStreaming(bytes, count, done))
+                return 0;
+            break;
         }
         position += done;
         extent = std::max(extent, position);
@@ -104,7 +127,7 @@ struct WavFileWriter::Sink {
 
     sf_count_t seek(sf_count_t offset, int whence)
     {
-        if (!stream) {
+        if (mode == Mode::File) {
             const off_t at = lseek(fd, offset, whence);
             if (at < 0)
                 return -1;
@@ -120,7 +143,7 @@ struct WavFileWriter::Sink {
 
     sf_count_t read(void* data, sf_count_t count)
     {
-        if (stream)
+        if (mode != Mode::File)
             return 0; // a written stream is never read back
         const ssize_t n = ::read(fd, data, static_cast<std::size_t>(count));
         if (n > 0)
@@ -173,7 +196,7 @@ mode_t currentUmask()
 } // namespace
 
 WavFileWriter::WavFileWriter(QString target, std::int64_t frames)
-    : target_(std::move(target)), frames_(frames), sink_(std::make_unique<Sink>())
+    : target_(std::move(target)), frames_(frames), sink_(std::make_unique<Sink>(Sink::Mode::File))
 {
 }
 
@@ -192,15 +215,36 @@ std::unique_ptr<WavFileWriter> WavFileWriter::open(const QString& target, std::i
 
 bool WavFileWriter::begin(std::int32_t frameRate)
 {
+    if (!openTarget())
+        return false;
+    Sink& sink = *sink_;
+    const bool stream = sink.mode == Sink::Mode::Holding;
+    std::vector<unsigned char> finalHeader;
+    if (stream && !probeHeader(frameRate, finalHeader))
+        return fail(QStringLiteral("libsndfile made no header"));
+    SF_INFO info = pcm16Mono(frameRate);
+    soundFile_ = sf_open_virtual(&SinkIo, SFM_WRITE, &info, sink_.get());
+    if (!soundFile_)
+        return failFromSink();
+    return !stream || sendHeader(finalHeader);
+}
+
+bool WavFileWriter::openTarget()
+{
     Sink& sink = *sink_;
     const QByteArray path = QFile::encodeName(target_);
     // A new file gets the usual permissions; one replaced keeps its own.
     mode_t mode = 0666 & ~currentUmask();
     struct stat existing {};
     if (target_ == QLatin1String("-")) {
-        sink.fd = STDOUT_FILENO;
-        sink.stream = true;
-    } else if (stat(path.constData(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+        // A copy, so that the end closes this as it closes a device.
+        sink.fd = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+        if (sink.fd < 0)
+            return fail(systemError(errno));
+        sink.mode = Sink::Mode::Holding;
+        return true;
+    }
+    if (stat(path.constData(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
         if (S_ISDIR(existing.st_mode))
             return fail(systemError(EISDIR));
         // A device or a FIFO is written as it is, front to back; a file
@@ -208,67 +252,57 @@ bool WavFileWriter::begin(std::int32_t frameRate)
         sink.fd = ::open(path.constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
         if (sink.fd < 0)
             return fail(systemError(errno));
-        sink.stream = true;
-        sink.ownsFd = true;
-    } else {
-        if (S_ISREG(existing.st_mode))
-            mode = existing.st_mode & 07777;
-        const qsizetype slash = path.lastIndexOf('/');
-        QByteArray temporary = folderOf(path) + "/." + path.mid(slash + 1) + ".XXXXXX";
-        sink.fd = mkstemp(temporary.data());
-        if (sink.fd < 0)
-            return fail(systemError(errno));
-        temporaryPath_ = QFile::decodeName(temporary);
-        if (fchmod(sink.fd, mode) != 0)
-            return fail(systemError(errno));
+        sink.mode = Sink::Mode::Holding;
+        return true;
     }
+    if (S_ISREG(existing.st_mode))
+        mode = existing.st_mode & 07777;
+    const qsizetype slash = path.lastIndexOf('/');
+    QByteArray temporary = folderOf(path) + "/." + path.mid(slash + 1) + ".XXXXXX";
+    sink.fd = mkstemp(temporary.data());
+    if (sink.fd < 0)
+        return fail(systemError(errno));
+    temporaryPath_ = QFile::decodeName(temporary);
+    if (fchmod(sink.fd, mode) != 0)
+        return fail(systemError(errno));
+    return true;
+}
 
-    std::vector<unsigned char> finalHeader;
-    if (sink.stream && !probeHeader(frameRate, finalHeader))
-        return fail(QStringLiteral("libsndfile made no header"));
-    SF_INFO info = pcm16Mono(frameRate);
-    soundFile_ = sf_open_virtual(&SinkIo, SFM_WRITE, &info, sink_.get());
-    if (!soundFile_)
+bool WavFileWriter::sendHeader(const std::vector<unsigned char>& finalHeader)
+{
+    // The header written at open counts no data; the probe's has the
+    // lengths it will have at the end. It goes out in its place.
+    Sink& sink = *sink_;
+    const std::size_t headerSize = sink.header.size();
+    if (finalHeader.size() < headerSize)
+        return fail(QStringLiteral("libsndfile made a header of another size"));
+    sink.header.assign(finalHeader.begin(), finalHeader.begin() + static_cast<std::ptrdiff_t>(headerSize));
+    sink.declaredLength = static_cast<sf_count_t>(headerSize) + frames_ * 2;
+    sf_count_t sent = 0;
+    sink.mode = Sink::Mode::Streaming;
+    if (!sink.writeOut(sink.header.data(), static_cast<sf_count_t>(sink.header.size()), sent))
         return failFromSink();
-    if (sink.stream) {
-        // The header written at open counts no data; the probe's has the
-        // lengths it will have at the end. It goes out in its place.
-        const std::size_t headerSize = sink.header.size();
-        if (finalHeader.size() < headerSize)
-            return fail(QStringLiteral("libsndfile made a header of another size"));
-        sink.header.assign(finalHeader.begin(), finalHeader.begin() + static_cast<std::ptrdiff_t>(headerSize));
-        sink.declaredLength = static_cast<sf_count_t>(headerSize) + frames_ * 2;
-        sf_count_t sent = 0;
-        sink.streaming = true;
-        if (!sink.writeOut(sink.header.data(), static_cast<sf_count_t>(sink.header.size()), sent))
-            return failFromSink();
-        sink.extent = static_cast<sf_count_t>(sink.header.size());
-        if (sink.position != sink.extent)
-            return fail(QStringLiteral("libsndfile did not leave the header where it began"));
-    }
+    sink.extent = static_cast<sf_count_t>(sink.header.size());
+    if (sink.position != sink.extent)
+        return fail(QStringLiteral("libsndfile did not leave the header where it began"));
     return true;
 }
 
 bool WavFileWriter::probeHeader(std::int32_t frameRate, std::vector<unsigned char>& header) const
 {
-    // libsndfile writes the lengths from the samples it was given, at the
-    // end; the same number of silent samples gives the same header.
-    Sink probe;
-    probe.stream = true;
-    probe.probe = true;
+    // libsndfile writes the lengths at the end from the last frame written.
+    // It may seek past the end while writing: one silent sample written
+    // where the last one goes gives the same header as all of them.
+    Sink probe(Sink::Mode::Probe);
     SF_INFO info = pcm16Mono(frameRate);
     SNDFILE* file = sf_open_virtual(&SinkIo, SFM_WRITE, &info, &probe);
     if (!file)
         return false;
-    const std::vector<std::int16_t> silence(1 << 16, 0);
-    std::int64_t left = frames_;
-    while (left > 0) {
-        const auto count = static_cast<sf_count_t>(std::min<std::int64_t>(left, static_cast<std::int64_t>(silence.size())));
-        if (sf_write_short(file, silence.data(), count) != count) {
-            sf_close(file);
-            return false;
-        }
-        left -= count;
+    const std::int16_t silence = 0;
+    if (frames_ > 0 && (sf_seek(file, frames_ - 1, SEEK_SET) != frames_ - 1 ||
+                        sf_write_short(file, &silence, 1) != 1)) {
+        sf_close(file);
+        return false;
     }
     if (sf_close(file) != 0)
         return false;
@@ -302,10 +336,10 @@ bool WavFileWriter::commit()
         return failFromSink();
     if (closed != 0)
         return fail(QString::fromLocal8Bit(sf_error_number(closed)));
-    if (sink.stream) {
+    if (sink.mode != Sink::Mode::File) {
         const int fd = sink.fd;
         sink.fd = -1;
-        if (sink.ownsFd && ::close(fd) != 0)
+        if (::close(fd) != 0)
             return fail(systemError(errno));
         finished_ = true;
         return true;
@@ -334,7 +368,7 @@ bool WavFileWriter::commit()
 void WavFileWriter::abandon()
 {
     closeSoundFile();
-    if (sink_->fd >= 0 && (!sink_->stream || sink_->ownsFd))
+    if (sink_->fd >= 0)
         ::close(sink_->fd);
     sink_->fd = -1;
     if (!temporaryPath_.isEmpty())

@@ -49,6 +49,11 @@ public:
 private:
     WavFileWriter(QString target, std::int64_t frames);
     bool begin(std::int32_t frameRate);
+    // Opens what the samples go to: a temporary file beside the target, or
+    // the target itself where it is standard output, a device or a FIFO.
+    bool openTarget();
+    // Sends a stream's header, with the lengths it will have at the end.
+    bool sendHeader(const std::vector<unsigned char>& finalHeader);
     // The header of a file of frames_ samples, as libsndfile writes it.
     bool probeHeader(std::int32_t frameRate, std::vector<unsigned char>& header) const;
     bool fail(const QString& reason);

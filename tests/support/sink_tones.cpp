@@ -1,0 +1,71 @@
+#include "support/sink_tones.h"
+
+namespace tonkel::test {
+namespace {
+
+bool wholeIn(const ToneTrack& track, std::size_t k)
+{
+    return k < track.tones.size() && track.tones[k].found && !track.tones[k].disturbed();
+}
+
+} // namespace
+
+std::size_t SinkTones::witness(std::size_t k) const
+{
+    for (std::size_t r = 0; r < tracks.size(); ++r) {
+        const ToneTrack& t = tracks[r];
+        const bool before = k == 0 || wholeIn(t, k - 1);
+        const bool after = k + 1 >= t.tones.size() || wholeIn(t, k + 1);
+        if (wholeIn(t, k) && before && after)
+            return r;
+    }
+    for (std::size_t r = 0; r < tracks.size(); ++r) {
+        if (wholeIn(tracks[r], k))
+            return r;
+    }
+    return 0;
+}
+
+bool SinkTones::disturbedInSink(std::size_t k) const
+{
+    if (tracks.empty())
+        return false;
+    for (const ToneTrack& t : tracks) {
+        if (k >= t.tones.size() || !t.tones[k].disturbed())
+            return false;
+    }
+    return true;
+}
+
+std::size_t SinkTones::disturbedInSinkCount() const
+{
+    std::size_t n = 0;
+    const std::size_t tones = tracks.empty() ? 0 : tracks.front().tones.size();
+    for (std::size_t k = 0; k < tones; ++k)
+        n += disturbedInSink(k);
+    return n;
+}
+
+std::size_t SinkTones::lostByRecorders() const
+{
+    std::size_t n = 0;
+    const std::size_t tones = tracks.empty() ? 0 : tracks.front().tones.size();
+    for (std::size_t k = 0; k < tones; ++k) {
+        bool some = false;
+        for (const ToneTrack& t : tracks)
+            some = some || (k < t.tones.size() && t.tones[k].disturbed());
+        n += some && !disturbedInSink(k);
+    }
+    return n;
+}
+
+SinkTones trackSinkTones(std::vector<std::vector<std::int16_t>> recordings,
+                         const std::vector<ToneStep>& steps, const ToneTrackSettings& settings)
+{
+    SinkTones sink{std::move(recordings), {}};
+    for (const auto& recording : sink.recordings)
+        sink.tracks.push_back(trackTones(recording, steps, settings));
+    return sink;
+}
+
+} // namespace tonkel::test
