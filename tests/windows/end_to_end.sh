@@ -34,6 +34,13 @@ expect() { # expect WHAT ACTUAL WANTED
   if [ "$2" == "$3" ]; then echo "ok: $1"; else fail "$1"; printf '  got:    %q\n  wanted: %q\n' "$2" "$3"; fi
 }
 
+# The program plays in real time on a machine shared with other work: the
+# sound server, Wine's server and the program run at a raised priority where
+# the user may raise it, as a desktop's sound server does, so busy neighbours
+# do not starve the stream. Where they still do, the gaps are counted.
+boost=()
+if nice -n -10 true 2>/dev/null; then boost=(nice -n -10); fi
+
 # A display number nobody uses.
 display=
 for n in $(seq 101 199); do
@@ -55,7 +62,7 @@ PA
 export HOME=$work/home XDG_RUNTIME_DIR=$work/runtime PULSE_RUNTIME_PATH=$work/runtime
 export XDG_CONFIG_HOME=$work/config PULSE_STATE_PATH=$work/state
 export PULSE_SERVER=unix:$work/runtime/native
-pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --use-pid-file=no \
+${boost[@]+"${boost[@]}"} pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --use-pid-file=no \
   --log-target=stderr --log-level=error --disable-shm=yes -F "$work/server.pa" 2>"$work/pulse.log" &
 pids+=($!)
 for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
@@ -64,7 +71,7 @@ pactl info >/dev/null 2>&1 || { echo "end_to_end: pulseaudio did not start" >&2;
 export DISPLAY=:$display WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
 export WINEARCH=win64
 mkdir -p "$WINEPREFIX"
-wineserver -p # stays up between the runs below
+${boost[@]+"${boost[@]}"} wineserver -p # stays up between the runs below
 wineboot -i >/dev/null 2>&1
 
 drive() { wine "$driver" "$@" 2>&1 | tr -d '\r'; }
@@ -83,7 +90,7 @@ eventually() {
 start_program() {
   local begin end
   begin=$(date +%s%N)
-  wine "$exe" >"$work/program.log" 2>&1 &
+  ${boost[@]+"${boost[@]}"} wine "$exe" >"$work/program.log" 2>&1 &
   program=$!
   drive wait 60000
   end=$(date +%s%N)
@@ -112,6 +119,8 @@ drive set AAABBBCC ABCABCAB
 drive click Button2
 sleep $((passes + 2))
 kill "$recorder"; wait "$recorder" 2>/dev/null || true
+# TONKEL_E2E_KEEP=DIR keeps the recording there, to look at it again.
+[ -n "${TONKEL_E2E_KEEP:-}" ] && cp "$work/run.raw" "$TONKEL_E2E_KEEP/"
 expect "no box after a good Start" "$(drive boxes)" ""
 if result=$("$check" "$work/run.raw" 800 1010 1200 ABCABCAB "$passes"); then
   echo "ok: the recording is the synthesiser's, slot for slot"

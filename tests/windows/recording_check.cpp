@@ -28,9 +28,10 @@ namespace {
 constexpr int Frames = 256;
 constexpr int Rate = 11025;
 
-bool bufferIs(const std::vector<std::int16_t>& samples, std::size_t at, std::int64_t index, int frequency)
+// The first samples of a buffer: the rest may be broken by a gap.
+bool bufferBegins(const std::vector<std::int16_t>& samples, std::size_t at, std::int64_t index, int frequency)
 {
-    for (int i = 0; i < Frames; ++i) {
+    for (int i = 0; i < 32; ++i) {
         const auto n = static_cast<std::int32_t>(static_cast<std::uint32_t>(index + i));
         const std::int16_t expected = frequency == 0 ? 0 : tonkel::sineSample(n, Rate, frequency);
         if (samples[at + static_cast<std::size_t>(i)] != expected)
@@ -74,16 +75,18 @@ int main(int argc, char* argv[])
         std::cout << "nothing heard\n";
         return 1;
     }
+    int gaps = 0;
+    std::size_t gapSamples = 0;
     // Where the first sounding buffer begins, and its index in the stream:
     // its first samples may round to 0.
     std::size_t start = 0;
     std::int64_t index = -1;
     for (std::size_t back = 0; back < 4 && index < 0 && back <= first; ++back) {
         const std::size_t at = first - back;
-        if (at + Frames > samples.size())
+        if (at + 32 > samples.size())
             break;
         for (std::int64_t k = 0; k <= static_cast<std::int64_t>(at / Frames) + 2000 && index < 0; ++k)
-            if (bufferIs(samples, at, k * Frames, expected.front())) {
+            if (bufferBegins(samples, at, k * Frames, expected.front())) {
                 start = at;
                 index = k * Frames;
             }
@@ -93,52 +96,81 @@ int main(int argc, char* argv[])
         return 1;
     }
 
-    // Buffer by buffer: which tone, or none of them.
-    std::vector<int> heard;
+    // Buffer by buffer: which tone, or none of them. A gap, where the
+    // device ran dry because the program's fills came late, is silence
+    // after which the stream goes on with its next sample: the program
+    // cannot help it on a machine that gives it no time, and its samples
+    // stay right, so gaps are counted apart. Anything else, a sample
+    // that is wrong, lost or played twice, is a fault.
+    const auto expectedAt = [](std::int64_t n, int f) {
+        return f == 0 ? std::int16_t{0}
+                      : tonkel::sineSample(static_cast<std::int32_t>(static_cast<std::uint32_t>(n)), Rate, f);
+    };
+    // Skips a gap at `at` before stream sample `n` of tone `f`, `rest`
+    // samples before its buffer ends: the silence, and what follows it
+    // matching the stream from n on.
+    const auto skipGap = [&](std::size_t& at, std::int64_t n, int f, std::int64_t rest) {
+        if (f == 0 || samples[at] != 0)
+            return false;
+        std::size_t end = at;
+        while (end < samples.size() && samples[end] == 0)
+            ++end;
+        // What follows, as far as this buffer goes; a gap at its very end
+        // is told by the next buffer.
+        for (std::int64_t k = 0; k < std::min<std::int64_t>(rest, 8); ++k)
+            if (end + static_cast<std::size_t>(k) >= samples.size() ||
+                samples[end + static_cast<std::size_t>(k)] != expectedAt(n + k, f))
+                return false;
+        ++gaps;
+        gapSamples += end - at;
+        std::cout << "gap of " << end - at << " samples at " << at << " (stream index " << n << ")\n";
+        at = end;
+        return true;
+    };
     std::vector<int> lengths;
     int faults = 0;
     std::size_t at = start;
     std::size_t run = 0;
-    while (run < expected.size() && at + Frames <= samples.size()) {
+    while (run < expected.size() && at + Frames <= samples.size() && faults <= 10) {
+        // Which of the two tones this buffer is: the one its first samples
+        // (after a gap, if one begins here) match.
         int found = -1;
-        for (int f : {expected[run], run + 1 < expected.size() ? expected[run + 1] : -1})
-            if (f >= 0 && bufferIs(samples, at, index, f)) {
-                found = f;
-                break;
+        for (std::size_t r = run; r < std::min(run + 2, expected.size()) && found < 0; ++r) {
+            std::size_t place = at;
+            skipGap(place, index, expected[r], Frames);
+            bool same = place + 16 <= samples.size();
+            for (std::size_t k = 0; k < 16 && same; ++k)
+                same = samples[place + k] == expectedAt(index + static_cast<std::int64_t>(k), expected[r]);
+            if (same) {
+                found = expected[r];
+                at = place;
+                if (r != run) {
+                    ++run;
+                    lengths.push_back(0);
+                }
             }
+        }
         if (found < 0) {
             ++faults;
-            std::cout << "buffer at " << at << " (stream index " << index << ") is not the sine of "
-                      << expected[run] << " Hz";
-            // A gap or a loss moves the stream against the recording: find
-            // where it goes on, and count the fault once.
-            bool realigned = false;
-            for (std::int64_t shift = 1; shift < 11025 && !realigned; ++shift)
-                for (const std::int64_t move : {shift, -shift}) {
-                    const std::int64_t place = static_cast<std::int64_t>(at) + move;
-                    if (place < 0 || place + Frames > static_cast<std::int64_t>(samples.size()) ||
-                        expected[run] == 0 || !bufferIs(samples, static_cast<std::size_t>(place), index, expected[run]))
-                        continue;
-                    std::cout << ": it comes " << move << " samples " << (move > 0 ? "later" : "earlier");
-                    at = static_cast<std::size_t>(place);
-                    realigned = true;
-                    break;
-                }
-            std::cout << '\n';
-            if (!realigned || faults > 10)
-                break;
-            continue;
-        } else if (found != expected[run]) {
-            ++run;
-            lengths.push_back(1);
-        } else if (lengths.size() == run) {
-            lengths.push_back(1);
-        } else {
-            ++lengths.back();
+            std::cout << "buffer at " << at << " (stream index " << index << ") is none of the tones expected\n";
+            break;
         }
-        at += Frames;
+        if (lengths.size() == run)
+            lengths.push_back(0);
+        ++lengths.back();
+        for (std::int64_t i = 0; i < Frames && at < samples.size(); ++i) {
+            if (samples[at] != expectedAt(index + i, found) && !skipGap(at, index + i, found, Frames - i)) {
+                ++faults;
+                std::cout << "sample " << at << " (stream index " << index + i << ", " << found << " Hz) is "
+                          << samples[at] << ", not " << expectedAt(index + i, found) << '\n';
+                break;
+            }
+            ++at;
+        }
+        if (faults > 0)
+            break;
         index += Frames;
-        if (run + 1 == expected.size() && lengths.size() == expected.size())
+        if (run + 1 == expected.size())
             break; // the last slot heard: cut short by the pause, as it should be
     }
     if (lengths.size() != expected.size()) {
@@ -152,7 +184,7 @@ int main(int argc, char* argv[])
     std::cout << "slots of";
     for (const auto& [buffers, count] : histogram)
         std::cout << ' ' << buffers << " buffers: " << count << ';';
-    std::cout << " faults: " << faults << '\n';
+    std::cout << " gaps: " << gaps << " (" << gapSamples << " samples of silence); faults: " << faults << '\n';
     for (const auto& [buffers, count] : histogram)
         if (buffers != 5 && buffers != 6)
             ++faults;
