@@ -7,6 +7,9 @@
 #
 #   end_to_end.sh BUILD_DIR [PASSES]
 #
+# PASSES (default 20) is the length of the recorded run; 0 records nothing
+# and checks only the window.
+#
 # Prints the figures it measured (start-up time, buffers per slot) on lines
 # beginning with "figure:".
 set -euo pipefail
@@ -105,30 +108,32 @@ end_program() { # end_program HOW
   expect "$1 ends with exit code 0" "$status" 0
 }
 
-# --- One run on the sound card, recorded ------------------------------
+# --- One run on the sound card, recorded (PASSES 0 leaves it out) --------
 start_program
-parec --device=tonkel.monitor --raw --format=s16le --rate=11025 --channels=1 --latency-msec=20 \
-  >"$work/run.raw" 2>"$work/parec.log" &
-recorder=$!
-sleep 1
-drive set Edit1 800
-drive set Edit2 1010
-drive set Edit3 1200
-drive set Edit4 "$passes"
-drive set AAABBBCC ABCABCAB
-drive click Button2
-sleep $((passes + 2))
-kill "$recorder"; wait "$recorder" 2>/dev/null || true
-# TONKEL_E2E_KEEP=DIR keeps the recording there, to look at it again.
-[ -n "${TONKEL_E2E_KEEP:-}" ] && cp "$work/run.raw" "$TONKEL_E2E_KEEP/"
-expect "no box after a good Start" "$(drive boxes)" ""
-if result=$("$check" "$work/run.raw" 800 1010 1200 ABCABCAB "$passes"); then
-  echo "ok: the recording is the synthesiser's, slot for slot"
-else
-  fail "the recording"
+if [ "$passes" -gt 0 ]; then
+  parec --device=tonkel.monitor --raw --format=s16le --rate=11025 --channels=1 --latency-msec=20 \
+    >"$work/run.raw" 2>"$work/parec.log" &
+  recorder=$!
+  sleep 1
+  drive set Edit1 800
+  drive set Edit2 1010
+  drive set Edit3 1200
+  drive set Edit4 "$passes"
+  drive set AAABBBCC ABCABCAB
+  drive click Button2
+  sleep $((passes + 2))
+  kill "$recorder"; wait "$recorder" 2>/dev/null || true
+  # TONKEL_E2E_KEEP=DIR keeps the recording there, to look at it again.
+  [ -n "${TONKEL_E2E_KEEP:-}" ] && cp "$work/run.raw" "$TONKEL_E2E_KEEP/"
+  expect "no box after a good Start" "$(drive boxes)" ""
+  if result=$("$check" "$work/run.raw" 800 1010 1200 ABCABCAB "$passes"); then
+    echo "ok: the recording is the synthesiser's, slot for slot"
+  else
+    fail "the recording"
+  fi
+  echo "$result"
+  echo "figure: $passes passes, $result"
 fi
-echo "$result"
-echo "figure: $passes passes, $result"
 
 # --- The pattern entry as typed ---------------------------------------
 drive set AAABBBCC ""
