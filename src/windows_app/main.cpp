@@ -14,8 +14,9 @@
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand)
 {
-    // The synthesiser's samples are defined in 64-bit precision; a
-    // system DLL that lowered the x87 precision would change them.
+    // The synthesiser's samples are defined in the x87's 64-bit precision.
+    // mingw-w64's start-up sets it, but Windows' own default for a process
+    // is 53 bits: say what the program needs rather than rely on that.
     _control87(_PC_64, _MCW_PC);
 
     tonkel::Win32Dialogs dialogs;

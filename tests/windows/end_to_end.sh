@@ -181,6 +181,23 @@ start_program
 drive close
 end_program "the close box"
 
+# --- No sound device: one box, with WinMM's reason ----------------------
+# Without Wine's sound drivers waveOutOpen finds no device.
+WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winepulse.drv,winealsa.drv=d" start_program
+box=$(drive box)
+reason=${box#$'tonkel\tnoicon\tAudio Out failed because: \\r'}
+if [ "$reason" != "$box" ] && [ -n "$reason" ]; then
+  echo "ok: a failed stream shows one plain box with the reason: $reason"
+else
+  fail "the box of a failed stream"
+  printf '  got: %q\n' "$box"
+fi
+drive ok
+sleep 0.5
+expect "no second box" "$(drive boxes)" ""
+drive menu Beenden1
+end_program '"Beenden" without sound'
+
 if [ "$failures" -gt 0 ]; then
   echo "end_to_end: $failures failed"
   exit 1
