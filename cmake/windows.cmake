@@ -50,5 +50,6 @@ target_link_libraries(tonkel PRIVATE tonkel_windows_app)
 target_link_options(tonkel PRIVATE -municode $<$<CONFIG:Release>:-s>)
 
 enable_testing()
-add_subdirectory(tests/windows)
+# The installer first: the tests look for its target.
 add_subdirectory(packaging/windows)
+add_subdirectory(tests/windows)
