@@ -143,6 +143,17 @@ expect "typed letters become capitals; a ninth character is refused" "$(drive te
 # --- A refused Start: exactly these boxes, one after the other --------
 drive menu RE429RE3291
 eventually "the two-tone family sets the pattern" AABBAABB text AAABBBCC
+# Tab runs through the visible entries and Start only.
+cycle=(Edit1 Edit2 AAABBBCC Button2)
+order=$(drive focus)
+wanted=$order
+for i in 0 1 2 3; do
+  if [ "${cycle[$i]}" == "$order" ]; then
+    for k in 1 2 3 4; do wanted="$wanted ${cycle[$(( (i + k) % 4 ))]}"; done
+  fi
+done
+for _ in 1 2 3 4; do drive tab; sleep 0.2; order="$order $(drive focus)"; done
+expect "the two-tone family's tab order: $wanted" "$order" "$wanted"
 drive set Edit1 100
 drive set AAABBBCC ACXABA__
 drive click Button2

@@ -7,6 +7,8 @@
 //   window_driver type AAABBBCC abc    keys typed into an entry, one by one
 //   window_driver text Edit1
 //   window_driver click Button2         a button, as a mouse click
+//   window_driver tab                   the Tab key, as the keyboard sends it
+//   window_driver focus                 the design name of the focused control
 //   window_driver menu Info2            choose a menu item
 //   window_driver boxes                 one line per open message box:
 //                                       title TAB icon|noicon TAB text
@@ -153,6 +155,25 @@ int run(const std::vector<std::string>& args)
             // Posted: a click that opens a box returns only when it closes.
             PostMessageW(target, BM_CLICK, 0, 0);
         }
+        return 0;
+    }
+    if (command == "tab" || command == "focus") {
+        GUITHREADINFO info{};
+        info.cbSize = sizeof info;
+        GetGUIThreadInfo(GetWindowThreadProcessId(main, nullptr), &info);
+        if (command == "focus") {
+            for (int i = 0; i < MainControlCount; ++i) {
+                const auto c = static_cast<MainControl>(i);
+                if (info.hwndFocus && info.hwndFocus == GetDlgItem(main, controlId(c)))
+                    say(std::string(mainWindowControl(c).objectName));
+            }
+            return 0;
+        }
+        // Posted to the focused control, as the keyboard's messages are, so
+        // the program's own loop hands it to the dialog manager.
+        HWND target = info.hwndFocus ? info.hwndFocus : main;
+        PostMessageW(target, WM_KEYDOWN, VK_TAB, 0x000F0001);
+        PostMessageW(target, WM_KEYUP, VK_TAB, static_cast<LPARAM>(0xC00F0001u));
         return 0;
     }
     if (command == "menu") {
