@@ -90,6 +90,15 @@ eventually() {
   expect "$what" "$got" "$wanted"
 }
 
+focus_on() { # focus_on CONTROL: tabs to it, at most once round
+  for _ in $(seq 8); do
+    [ "$(drive focus)" == "$1" ] && return
+    drive tab
+    sleep 0.1
+  done
+  fail "Tab never reaches $1"
+}
+
 start_program() {
   local begin end
   begin=$(date +%s%N)
@@ -156,7 +165,14 @@ for _ in 1 2 3 4; do drive tab; sleep 0.2; order="$order $(drive focus)"; done
 expect "the two-tone family's tab order: $wanted" "$order" "$wanted"
 drive set Edit1 100
 drive set AAABBBCC ACXABA__
-drive click Button2
+# Enter in an entry and Esc do nothing; Enter on the focused Start presses it.
+focus_on Edit2
+drive return
+drive escape
+sleep 1
+expect "Enter in an entry and Esc press nothing" "$(drive boxes)" ""
+focus_on Button2
+drive return
 for wanted in \
   $'Hinweis\tnoicon\t"C" darf nicht verwendet werden, da die RE429/RE329 nur zwei unterschiedliche Töne unterstützen!' \
   $'Hinweis\tnoicon\tDer dritte eingegebene Ton im Muster ist ungültig!' \

@@ -8,6 +8,7 @@
 //   window_driver text Edit1
 //   window_driver click Button2         a button, as a mouse click
 //   window_driver tab                   the Tab key, as the keyboard sends it
+//   window_driver return / escape       Enter and Esc the same way
 //   window_driver focus                 the design name of the focused control
 //   window_driver menu Info2            choose a menu item
 //   window_driver boxes                 one line per open message box:
@@ -157,7 +158,7 @@ int run(const std::vector<std::string>& args)
         }
         return 0;
     }
-    if (command == "tab" || command == "focus") {
+    if (command == "tab" || command == "return" || command == "escape" || command == "focus") {
         GUITHREADINFO info{};
         info.cbSize = sizeof info;
         GetGUIThreadInfo(GetWindowThreadProcessId(main, nullptr), &info);
@@ -172,8 +173,10 @@ int run(const std::vector<std::string>& args)
         // Posted to the focused control, as the keyboard's messages are, so
         // the program's own loop hands it to the dialog manager.
         HWND target = info.hwndFocus ? info.hwndFocus : main;
-        PostMessageW(target, WM_KEYDOWN, VK_TAB, 0x000F0001);
-        PostMessageW(target, WM_KEYUP, VK_TAB, static_cast<LPARAM>(0xC00F0001u));
+        const WPARAM key = command == "tab" ? VK_TAB : command == "return" ? VK_RETURN : VK_ESCAPE;
+        const UINT scan = MapVirtualKeyW(static_cast<UINT>(key), 0);
+        PostMessageW(target, WM_KEYDOWN, key, static_cast<LPARAM>(1u | scan << 16));
+        PostMessageW(target, WM_KEYUP, key, static_cast<LPARAM>(1u | scan << 16 | 0xC0000000u));
         return 0;
     }
     if (command == "menu") {
