@@ -78,6 +78,12 @@ ${boost[@]+"${boost[@]}"} wineserver -p # stays up between the runs below
 wineboot -i >/dev/null 2>&1
 
 drive() { wine "$driver" "$@" 2>&1 | tr -d '\r'; }
+# TONKEL_E2E_SCREENSHOTS=DIR saves pictures of the screen there.
+screenshot() {
+  if [ -n "${TONKEL_E2E_SCREENSHOTS:-}" ] && command -v import >/dev/null; then
+    import -window root "$TONKEL_E2E_SCREENSHOTS/$1.png"
+  fi
+}
 # eventually WHAT WANTED COMMAND...: what the driver answers, within 5 s.
 eventually() {
   local what=$1 wanted=$2 got
@@ -152,6 +158,7 @@ expect "typed letters become capitals; a ninth character is refused" "$(drive te
 # --- A refused Start: exactly these boxes, one after the other --------
 drive menu RE429RE3291
 eventually "the two-tone family sets the pattern" AABBAABB text AAABBBCC
+screenshot two-tone-family
 # Tab runs through the visible entries and Start only.
 cycle=(Edit1 Edit2 AAABBBCC Button2)
 order=$(drive focus)
@@ -192,8 +199,10 @@ drive ok
 sleep 0.3
 
 # --- Info opens and closes --------------------------------------------
+screenshot main-window
 drive menu Info2
 eventually "Info opens" shown info
+screenshot info-dialog
 drive info-close
 eventually "Info closes" hidden info
 drive menu Info2
