@@ -65,6 +65,12 @@ PA
 export HOME=$work/home XDG_RUNTIME_DIR=$work/runtime PULSE_RUNTIME_PATH=$work/runtime
 export XDG_CONFIG_HOME=$work/config PULSE_STATE_PATH=$work/state
 export PULSE_SERVER=unix:$work/runtime/native
+# Wine's PulseAudio driver asks the server for a short buffer and writes
+# into it once per period of its own; the stream then ran dry for a few
+# milliseconds now and then (gaps of ~53 samples, now and then ~130 ms),
+# also on an idle machine. 60 ms of buffer in the server ends that; it adds
+# latency, which this test does not measure.
+export PULSE_LATENCY_MSEC=60
 ${boost[@]+"${boost[@]}"} pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --use-pid-file=no \
   --log-target=stderr --log-level=error --disable-shm=yes -F "$work/server.pa" 2>"$work/pulse.log" &
 pids+=($!)
