@@ -97,10 +97,10 @@ int main(int argc, char* argv[])
     }
 
     // Buffer by buffer: which tone, or none of them. A gap, where the
-    // device ran dry because the program's fills came late, is silence
-    // after which the stream goes on with its next sample: the program
-    // cannot help it on a machine that gives it no time, and its samples
-    // stay right, so gaps are counted apart. Anything else, a sample
+    // stream ran dry (the program's fills came late, or a sound server's
+    // buffer ran out below it), is silence after which the stream goes on
+    // with its next sample: its samples stay right, so gaps are counted
+    // apart. Anything else, a sample
     // that is wrong, lost or played twice, is a fault.
     const auto expectedAt = [](std::int64_t n, int f) {
         return f == 0 ? std::int16_t{0}
