@@ -28,14 +28,14 @@ void registerClassOnce()
 
 } // namespace
 
-InfoDialog::InfoDialog()
+InfoDialog::InfoDialog(HWND owner) : owner_(owner)
 {
     registerClassOnce();
     const FormDesign& form = infoDialogDesign();
     const SIZE outer = formOuterSize(form, false);
     const std::wstring caption = toWide(form.caption);
     window_ = CreateWindowExW(formExStyle(form), InfoDialogClass, caption.c_str(), formStyle(form), CW_USEDEFAULT,
-                              CW_USEDEFAULT, outer.cx, outer.cy, nullptr, nullptr, GetModuleHandleW(nullptr),
+                              CW_USEDEFAULT, outer.cx, outer.cy, owner_, nullptr, GetModuleHandleW(nullptr),
                               nullptr);
     // A dialog frame shows no icon in its caption; the system menu keeps
     // only what a fixed dialog offers.
@@ -58,13 +58,11 @@ InfoDialog::~InfoDialog()
     }
 }
 
-void InfoDialog::showModal(HWND owner)
+void InfoDialog::showModal()
 {
     if (open_)
         return;
-    // Owned by the main window, so it stays above it and the task bar
-    // shows no button of its own.
-    SetWindowLongPtrW(window_, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
+    HWND owner = owner_;
     if (!placed_) {
         centreOnScreen(window_);
         placed_ = true;
@@ -91,6 +89,7 @@ void InfoDialog::showModal(HWND owner)
     }
     // Enabled before the dialog goes, so the main window takes the focus.
     EnableWindow(owner, TRUE);
+    SetActiveWindow(owner);
     ShowWindow(window_, SW_HIDE);
     open_ = false;
     if (quit)

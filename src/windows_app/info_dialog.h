@@ -9,14 +9,16 @@ namespace tonkel {
 // when it is closed, and opened where it was last.
 class InfoDialog {
 public:
-    InfoDialog();
+    // Owned by `owner` from the start, so it stays above it and the task
+    // bar shows no button of its own.
+    explicit InfoDialog(HWND owner);
     ~InfoDialog();
     InfoDialog(const InfoDialog&) = delete;
     InfoDialog& operator=(const InfoDialog&) = delete;
 
-    // Disables `owner`, shows the dialog and runs a message loop of its own
-    // until the dialog is closed; timers and sound go on meanwhile.
-    void showModal(HWND owner);
+    // Disables the owner, shows the dialog and runs a message loop of its
+    // own until the dialog is closed; timers and sound go on meanwhile.
+    void showModal();
     HWND handle() const { return window_; }
 
 private:
@@ -24,6 +26,7 @@ private:
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
     void close();
 
+    HWND owner_;
     HWND window_ = nullptr;
     bool open_ = false;
     bool placed_ = false;

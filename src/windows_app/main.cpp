@@ -27,10 +27,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand)
     tonkel::Win32PortIo ports(family);
 
     {
-        tonkel::InfoDialog infoDialog;
         tonkel::MainWindow mainWindow(
-            {application, clock, std::make_unique<tonkel::WinMmWaveOutput>(), beeper, ports, family},
-            infoDialog);
+            {application, clock, std::make_unique<tonkel::WinMmWaveOutput>(), beeper, ports, family});
+        tonkel::InfoDialog infoDialog(mainWindow.handle());
+        mainWindow.setInfoDialog(infoDialog);
         mainWindow.show(showCommand);
 
         MSG message;

@@ -43,9 +43,8 @@ HWND createMainWindow()
 
 } // namespace
 
-MainWindow::MainWindow(MainWindowServices services, InfoDialog& infoDialog)
+MainWindow::MainWindow(MainWindowServices services)
     : application_(services.application),
-      infoDialog_(infoDialog),
       window_(createMainWindow()),
       waveOutput_(std::move(services.waveOutput)),
       controller_({services.application, services.clock, *waveOutput_, services.beeper, services.ports,
@@ -138,7 +137,8 @@ void MainWindow::setShown(MainControl control, bool shown)
 
 void MainWindow::showInfoDialog()
 {
-    infoDialog_.showModal(window_);
+    if (infoDialog_)
+        infoDialog_->showModal();
 }
 
 bool MainWindow::command(int id, int notification, HWND control)
@@ -192,6 +192,20 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
         if (command(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam)))
             return 0;
         break;
+    case WM_ACTIVATE:
+        // A plain window keeps no focus of its own across activations, as a
+        // dialog does: keep the focused control when another window (Info,
+        // a box) takes over, and give it back when this one is active again.
+        if (LOWORD(wParam) == WA_INACTIVE) {
+            HWND focus = GetFocus();
+            if (focus && IsChild(window_, focus))
+                lastFocus_ = focus;
+        } else {
+            SetFocus(lastFocus_ && IsWindowVisible(lastFocus_)
+                         ? lastFocus_
+                         : controls_[static_cast<std::size_t>(MainControl::ToneAEntry)]);
+        }
+        return 0;
     case WM_CLOSE:
         // Close box, system menu or Alt+F4: the close event, then the end.
         controller_.closing();

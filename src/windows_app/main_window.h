@@ -31,7 +31,7 @@ struct MainWindowServices {
 // which does the work, and shows what the controller asks it to.
 class MainWindow final : private MainWindowView {
 public:
-    MainWindow(MainWindowServices services, InfoDialog& infoDialog);
+    explicit MainWindow(MainWindowServices services);
     ~MainWindow() override;
     MainWindow(const MainWindow&) = delete;
     MainWindow& operator=(const MainWindow&) = delete;
@@ -39,6 +39,8 @@ public:
     // Shows the window centred on the screen.
     void show(int showCommand);
     HWND handle() const { return window_; }
+    // The Info dialog, made after the main window, as its owned window.
+    void setInfoDialog(InfoDialog& infoDialog) { infoDialog_ = &infoDialog; }
 
 private:
     std::string text(MainControl control) const override;
@@ -53,7 +55,7 @@ private:
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
 
     Application& application_;
-    InfoDialog& infoDialog_;
+    InfoDialog* infoDialog_ = nullptr;
     // Made before the controller, which opens the stream through it, and
     // the window before both, since the controller shows into it.
     HWND window_ = nullptr;
@@ -61,6 +63,7 @@ private:
     MainWindowController controller_;
     HMENU menuBar_ = nullptr;
     std::array<HWND, MainControlCount> controls_{};
+    HWND lastFocus_ = nullptr;
 };
 
 } // namespace tonkel

@@ -124,9 +124,11 @@ HICON programIcon(bool small)
 
 bool dialogKeyboard(MSG& message)
 {
-    HWND top = message.hwnd;
-    while (top && (GetWindowLongW(top, GWL_STYLE) & WS_CHILD))
-        top = GetParent(top);
+    // Only keys: every other message, the timers' and the sound device's
+    // on the hidden windows among them, goes the usual way.
+    if (message.message < WM_KEYFIRST || message.message > WM_KEYLAST || !message.hwnd)
+        return false;
+    HWND top = GetAncestor(message.hwnd, GA_ROOT);
     return top && IsDialogMessageW(top, &message);
 }
 
