@@ -142,7 +142,16 @@ if [ "$passes" -gt 0 ]; then
   drive set Edit4 "$passes"
   drive set AAABBBCC ABCABCAB
   drive click Button2
-  sleep $((passes + 2))
+  # The Info dialog's own loop goes on delivering the timers and the
+  # sound device's notices: the run is heard whole while it is open. It is
+  # closed after the run: Xvfb has no window manager, and Wine waits up to
+  # 2 s for one to confirm a window it hides, holding the program.
+  sleep 1
+  drive menu Info2
+  eventually "Info opens during the run" shown info
+  sleep $((passes + 1))
+  drive info-close
+  eventually "Info closes after the run" hidden info
   kill "$recorder"; wait "$recorder" 2>/dev/null || true
   # TONKEL_E2E_KEEP=DIR keeps the recording there, to look at it again.
   [ -n "${TONKEL_E2E_KEEP:-}" ] && cp "$work/run.raw" "$TONKEL_E2E_KEEP/"

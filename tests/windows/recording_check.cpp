@@ -15,6 +15,7 @@
 // golden-sample test ties every build to).
 #include "soundcard/sine_synth.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -158,7 +159,17 @@ int main(int argc, char* argv[])
         if (lengths.size() == run)
             lengths.push_back(0);
         ++lengths.back();
+        bool pausedHere = false;
         for (std::int64_t i = 0; i < Frames && at < samples.size(); ++i) {
+            // The pause at the end of the run stops the device at once, in
+            // the middle of a buffer of the last slot heard: silence from
+            // there to the end of the recording.
+            if (run + 1 == expected.size() && samples[at] == 0 &&
+                std::all_of(samples.begin() + static_cast<std::ptrdiff_t>(at), samples.end(),
+                            [](std::int16_t v) { return v == 0; })) {
+                pausedHere = true;
+                break;
+            }
             if (samples[at] != expectedAt(index + i, found) && !skipGap(at, index + i, found, Frames - i)) {
                 ++faults;
                 std::cout << "sample " << at << " (stream index " << index + i << ", " << found << " Hz) is "
@@ -167,7 +178,7 @@ int main(int argc, char* argv[])
             }
             ++at;
         }
-        if (faults > 0)
+        if (faults > 0 || pausedHere)
             break;
         index += Frames;
         if (run + 1 == expected.size())
