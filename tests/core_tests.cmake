@@ -3,6 +3,7 @@
 # platform's build runs them, so the core is tested where it runs.
 set(TONKEL_CORE_TESTS
   integer_conversion_test
+  soundcard_golden_test
   shell_controller_test
   subsystems_without_window_test
   text_utf8_test)

@@ -19,6 +19,41 @@ constexpr long double Factor = 3.14159L;
 constexpr float Two = 2.0f;
 constexpr float Amplitude = 8192.0f;
 
+// The sine of an extended value as glibc's sinl gives it: reduced by pi
+// exactly, then evaluated to within an ulp. mingw-w64's sinl is the x87
+// fsin instruction, which reduces with a 66-bit pi: its error grows with the
+// angle, about x * 2^-69, and a few hours into a stream a sample now and
+// then rounds the other way (5063 Hz at sample 2147456231: 4163, not
+// 4162). There the angle is reduced here, exactly, and fsin sees only
+// what it computes well. Elsewhere the library's sine is used unchanged.
+#if defined(__MINGW32__)
+// Pi in three parts: the first two of 32 bits, so that k times each is
+// exact for every k below 2^32, and the rest.
+constexpr long double Pi1 = 0xC90FDAA2p-30L;
+constexpr long double Pi2 = 0x2168C234p-62L;
+constexpr long double Pi3 = 0xC4C6628B80DC1CD1p-126L;
+constexpr long double InversePi = 0xA2F9836E4E441529p-65L;
+
+long double sine(long double x)
+{
+    const long double k = std::rint(x * InversePi);
+    if (!(std::fabs(k) < 0x1p32L))
+        return std::sin(x);
+    // Both subtractions are exact: x and k * Pi1 are multiples of 2^-31 and
+    // close, and what is left and k * Pi2 are multiples of 2^-62 below 8.
+    long double r = x - k * Pi1;
+    r -= k * Pi2;
+    r -= k * Pi3;
+    const long double s = std::sin(r);
+    return (static_cast<std::int64_t>(k) & 1) ? -s : s;
+}
+#else
+long double sine(long double x)
+{
+    return std::sin(x);
+}
+#endif
+
 } // namespace
 
 std::int16_t sineSample(std::int32_t n, std::int32_t frameRate, std::int32_t frequency)
@@ -27,7 +62,7 @@ std::int16_t sineSample(std::int32_t n, std::int32_t frameRate, std::int32_t fre
     x = x * Factor;
     x = x * static_cast<long double>(Two);
     x = x * static_cast<long double>(frequency);
-    x = std::sin(x);
+    x = sine(x);
     x = x * static_cast<long double>(Amplitude);
     // lrintl rounds in the default mode, to nearest with halves to even; its
     // result lies within +-8192 whenever the sine is defined.

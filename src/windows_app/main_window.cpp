@@ -1,0 +1,227 @@
+#include "windows_app/main_window.h"
+
+#include "platform/application.h"
+#include "platform/win32/win32_text.h"
+#include "windows_app/control_ids.h"
+#include "windows_app/info_dialog.h"
+#include "windows_app/native_form.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace tonkel {
+
+namespace {
+
+void registerClassOnce()
+{
+    static const bool registered = [] {
+        WNDCLASSEXW windowClass{};
+        windowClass.cbSize = sizeof windowClass;
+        windowClass.lpfnWndProc = DefWindowProcW;
+        windowClass.hInstance = GetModuleHandleW(nullptr);
+        windowClass.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)); // IDC_ARROW
+        windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+        windowClass.hIcon = programIcon(false);
+        windowClass.hIconSm = programIcon(true);
+        windowClass.lpszClassName = MainWindowClass;
+        return RegisterClassExW(&windowClass) != 0;
+    }();
+    (void)registered;
+}
+
+HWND createMainWindow()
+{
+    registerClassOnce();
+    const FormDesign& form = mainWindowDesign();
+    const SIZE outer = formOuterSize(form, true);
+    const std::wstring caption = toWide(form.caption);
+    return CreateWindowExW(formExStyle(form), MainWindowClass, caption.c_str(), formStyle(form), CW_USEDEFAULT,
+                           CW_USEDEFAULT, outer.cx, outer.cy, nullptr, nullptr, GetModuleHandleW(nullptr),
+                           nullptr);
+}
+
+} // namespace
+
+MainWindow::MainWindow(MainWindowServices services)
+    : application_(services.application),
+      window_(createMainWindow()),
+      waveOutput_(std::move(services.waveOutput)),
+      controller_({services.application, services.clock, *waveOutput_, services.beeper, services.ports,
+                   services.platformFamily},
+                  *this)
+{
+    buildMenu();
+    buildControls();
+    SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&MainWindow::procedure));
+}
+
+MainWindow::~MainWindow()
+{
+    if (window_) {
+        SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+        DestroyWindow(window_);
+    }
+}
+
+void MainWindow::show(int showCommand)
+{
+    centreOnScreen(window_);
+    ShowWindow(window_, showCommand);
+    UpdateWindow(window_);
+    // The first control in the tab order has the focus, as in a form.
+    SetFocus(controls_[static_cast<std::size_t>(MainControl::ToneAEntry)]);
+}
+
+void MainWindow::buildMenu()
+{
+    menuBar_ = CreateMenu();
+    for (const MenuDesign& menu : mainMenuDesign()) {
+        HMENU popup = CreatePopupMenu();
+        for (const MenuItemDesign& item : menu.items) {
+            const std::wstring caption = toWide(item.caption);
+            MENUITEMINFOW info{};
+            info.cbSize = sizeof info;
+            info.fMask = MIIM_FTYPE | MIIM_ID | MIIM_STRING | MIIM_STATE;
+            info.fType = MFT_STRING | (item.radio ? MFT_RADIOCHECK : 0);
+            info.wID = static_cast<UINT>(menuId(item.command));
+            info.dwTypeData = const_cast<wchar_t*>(caption.c_str());
+            info.fState = controller_.menu().isChecked(item.command) ? MFS_CHECKED : MFS_UNCHECKED;
+            InsertMenuItemW(popup, GetMenuItemCount(popup), TRUE, &info);
+        }
+        const std::wstring caption = toWide(menu.caption);
+        AppendMenuW(menuBar_, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(popup), caption.c_str());
+    }
+    SetMenu(window_, menuBar_);
+    // The menu shows the program's states; choosing an item only reports it.
+    controller_.menu().onCheckedChanged = [this](MenuCommand item, bool checked) {
+        CheckMenuItem(menuBar_, static_cast<UINT>(menuId(item)), MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
+    };
+}
+
+void MainWindow::buildControls()
+{
+    std::vector<MainControl> order;
+    for (int i = 0; i < MainControlCount; ++i)
+        order.push_back(static_cast<MainControl>(i));
+    // The dialog manager tabs in the order the controls were made; labels
+    // take no focus and go last.
+    std::stable_sort(order.begin(), order.end(), [](MainControl a, MainControl b) {
+        const int ta = mainWindowControl(a).tabPosition;
+        const int tb = mainWindowControl(b).tabPosition;
+        return (ta < 0 ? MainControlCount : ta) < (tb < 0 ? MainControlCount : tb);
+    });
+    for (MainControl control : order)
+        controls_[static_cast<std::size_t>(control)] =
+            createControl(window_, mainWindowControl(control), controlId(control));
+}
+
+std::string MainWindow::text(MainControl control) const
+{
+    HWND window = controls_[static_cast<std::size_t>(control)];
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    return fromWide(text);
+}
+
+void MainWindow::setText(MainControl control, std::string_view text)
+{
+    SetWindowTextW(controls_[static_cast<std::size_t>(control)], toWide(text).c_str());
+}
+
+void MainWindow::setShown(MainControl control, bool shown)
+{
+    ShowWindow(controls_[static_cast<std::size_t>(control)], shown ? SW_SHOWNA : SW_HIDE);
+}
+
+void MainWindow::showInfoDialog()
+{
+    if (infoDialog_)
+        infoDialog_->showModal();
+}
+
+bool MainWindow::command(int id, int notification, HWND control)
+{
+    if (control == nullptr && id >= menuId(MenuCommand::Quit) && id <= menuId(MenuCommand::ShowInfo)) {
+        controller_.menuChosen(static_cast<MenuCommand>(id - menuId(MenuCommand::Quit)));
+        return true;
+    }
+    if (id == IDOK) {
+        // Enter: the dialog manager asks for the default button, which this
+        // window has none of; a focused push button takes it as a click.
+        HWND focus = GetFocus();
+        wchar_t windowClass[16] = {};
+        if (focus && IsChild(window_, focus) && GetClassNameW(focus, windowClass, 16) &&
+            lstrcmpiW(windowClass, L"Button") == 0)
+            SendMessageW(focus, BM_CLICK, 0, 0);
+        return true;
+    }
+    if (id == IDCANCEL)
+        return true; // Esc does nothing
+    if (notification == BN_CLICKED && control == controls_[static_cast<std::size_t>(MainControl::StartButton)]) {
+        controller_.startPressed();
+        return true;
+    }
+    if (notification == BN_CLICKED &&
+        control == controls_[static_cast<std::size_t>(MainControl::SpeakerOffButton)]) {
+        controller_.speakerOffPressed();
+        return true;
+    }
+    return false;
+}
+
+LRESULT CALLBACK MainWindow::procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!self)
+        return DefWindowProcW(window, message, wParam, lParam);
+    try {
+        return self->handle(message, wParam, lParam);
+    } catch (...) {
+        // The controller shows what its handlers raise; nothing else may
+        // unwind through the system's frames.
+        return 0;
+    }
+}
+
+LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_COMMAND:
+        if (command(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam)))
+            return 0;
+        break;
+    case WM_ACTIVATE:
+        // A plain window keeps no focus of its own across activations, as a
+        // dialog does: keep the focused control when another window (Info,
+        // a box) takes over, and give it back when this one is active again.
+        if (LOWORD(wParam) == WA_INACTIVE) {
+            HWND focus = GetFocus();
+            if (focus && IsChild(window_, focus))
+                lastFocus_ = focus;
+        } else {
+            SetFocus(lastFocus_ && IsWindowVisible(lastFocus_)
+                         ? lastFocus_
+                         : controls_[static_cast<std::size_t>(MainControl::ToneAEntry)]);
+        }
+        return 0;
+    case WM_CLOSE:
+        // Close box, system menu or Alt+F4: the close event, then the end.
+        controller_.closing();
+        application_.terminate();
+        return 0;
+    case WM_CTLCOLORSTATIC: {
+        // Labels on the form's face, in the window-text colour.
+        HDC dc = reinterpret_cast<HDC>(wParam);
+        SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+        SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+        return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+    }
+    default:
+        break;
+    }
+    return DefWindowProcW(window_, message, wParam, lParam);
+}
+
+} // namespace tonkel

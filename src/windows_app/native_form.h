@@ -1,0 +1,37 @@
+#pragma once
+
+#include "design/form_design.h"
+
+#include <windows.h>
+
+#include <map>
+
+namespace tonkel {
+
+// The design's fonts as GDI fonts, made once and kept for the program's life.
+HFONT designFont(const FontDesign& font);
+
+// The window styles of a form's border and border icons.
+DWORD formStyle(const FormDesign& form);
+DWORD formExStyle(const FormDesign& form);
+
+// The outer size of a form whose client area is the design's, with or
+// without a menu bar above it.
+SIZE formOuterSize(const FormDesign& form, bool withMenu);
+
+// Moves `window` to the centre of the screen.
+void centreOnScreen(HWND window);
+
+// Creates the control as a child of `parent`, in the design's place, font
+// and behaviour. Controls are made in the order of their tab positions, so
+// the dialog manager's Tab follows it.
+HWND createControl(HWND parent, const ControlDesign& design, int id);
+
+// The program's icon from the executable's resources, large or small.
+HICON programIcon(bool small);
+
+// Lets the dialog manager handle Tab, Enter on a button and access keys in
+// the windows made here; true when it took the message.
+bool dialogKeyboard(MSG& message);
+
+} // namespace tonkel
