@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <memory>
 #include <numbers>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -44,6 +45,9 @@ struct ServerCase {
     ServerKind kind;
     int quantum; // of PipeWire's graph
 };
+
+// Failures name the case, not its bytes.
+void PrintTo(const ServerCase& c, std::ostream* os) { *os << c.name; }
 
 const ServerCase Servers[] = {{"PulseAudio", ServerKind::PulseAudio, 0},
                               {"PipeWire", ServerKind::PipeWire, 256},
@@ -177,6 +181,8 @@ struct ToneCase {
     std::uint32_t frequency;
     std::uint32_t duration;
 };
+void PrintTo(const ToneCase& c, std::ostream* os) { *os << c.name; }
+
 
 using BeepSoundCardTest = ServerTest<std::tuple<ServerCase, ToneCase>>;
 
@@ -223,6 +229,8 @@ struct PlaybackCase {
     std::vector<ToneStep> pass;
     int passes;
 };
+void PrintTo(const PlaybackCase& c, std::ostream* os) { *os << c.name; }
+
 
 std::vector<ToneStep> repeated(const PlaybackCase& c)
 {
