@@ -2,14 +2,21 @@
 // server of the bench's own: how the tones of a playback join (silence
 // between them, counted in samples of the recording), how long each tone
 // and each pass lasts, how long the Beep loop takes, and how long after the
-// last Beep has returned the stream has played out and closed, on each
-// server given. Run it through bench/run-beep.
+// last Beep has returned the stream has played out and closed, and the
+// holes in the sound (stretches of exact zeros inside it), on each server
+// given. Run it through bench/run-beep.
 //
 //   beep_sound_card_bench [playbacks = 10] [passes = 2] [server ...]
 //
 // A server is "pulseaudio" or "pipewire:QUANTUM" (the graph at 48 kHz with
 // that fixed quantum); without any, all of pulseaudio, pipewire:256 and
 // pipewire:1024.
+//
+// Two recorders hear each playback. A hole both heard at the same place
+// the sink played; one only one heard, that recorder lost on its way. With
+// TONKEL_BENCH_APLAY=N each server also plays N times a continuous 2 s tone
+// through aplay (256-frame periods, a 2048-frame buffer), recorded the same
+// way: what the server does with a plain stream, beside the stand-in.
 
 #include "platform/linux/beep_sound_card.h"
 #include "support/pipewire_server.h"
@@ -17,8 +24,12 @@
 #include "support/tone_track.h"
 
 #include <QCoreApplication>
+#include <QProcess>
+
+#include <QTemporaryDir>
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +47,137 @@ using test::ToneStep;
 constexpr int Rate = 48000;
 
 double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// A hole: at least this many exact zeros in a row between the first and
+// the last sound of a recording. A sine of ours has no two zeros in a row.
+constexpr std::size_t HoleFrames = 16;
+// How far apart two recorders may place the same hole, measured from the
+// first sound each heard.
+constexpr std::size_t SamePlace = 48;
+
+struct Hole {
+    std::size_t at;     // from the first sound
+    std::size_t length;
+};
+
+std::vector<Hole> holesIn(const std::vector<std::int16_t>& recording)
+{
+    const auto loud = [](std::int16_t v) { return v != 0; };
+    const auto first = std::find_if(recording.begin(), recording.end(), loud);
+    if (first == recording.end())
+        return {};
+    const auto last = std::find_if(recording.rbegin(), recording.rend(), loud).base();
+    std::vector<Hole> holes;
+    for (auto it = first; it != last;) {
+        if (*it != 0) {
+            ++it;
+            continue;
+        }
+        const auto end = std::find_if(it, last, loud);
+        const auto length = static_cast<std::size_t>(end - it);
+        if (length >= HoleFrames)
+            holes.push_back({static_cast<std::size_t>(it - first), length});
+        it = end;
+    }
+    return holes;
+}
+
+// Holes of the first recording that the second heard at the same place.
+std::vector<Hole> heardByBoth(const std::vector<Hole>& a, const std::vector<Hole>& b)
+{
+    std::vector<Hole> both;
+    for (const Hole& h : a) {
+        const bool same = std::any_of(b.begin(), b.end(), [&](const Hole& g) {
+            return (h.at > g.at ? h.at - g.at : g.at - h.at) <= SamePlace;
+        });
+        if (same)
+            both.push_back(h);
+    }
+    return both;
+}
+
+// What the holes of one playback came to, for the summary.
+struct HoleCount {
+    int playbacks = 0;
+    int withSinkHoles = 0;   // playbacks with a hole both recorders heard
+    std::size_t sinkHoles = 0;
+    std::size_t recorderOnly = 0; // holes only one recorder heard
+    std::size_t longest = 0;
+
+    // Adds a playback; returns the sink's holes for the log.
+    std::vector<Hole> add(const std::vector<std::vector<std::int16_t>>& recordings)
+    {
+        ++playbacks;
+        const std::vector<Hole> a = holesIn(recordings.at(0));
+        const std::vector<Hole> b = recordings.size() > 1 ? holesIn(recordings[1]) : a;
+        const std::vector<Hole> both = heardByBoth(a, b);
+        withSinkHoles += both.empty() ? 0 : 1;
+        sinkHoles += both.size();
+        recorderOnly += a.size() + b.size() - 2 * both.size();
+        for (const Hole& h : both)
+            longest = std::max(longest, h.length);
+        return both;
+    }
+    void print(const char* what, int quantum) const
+    {
+        std::printf("%s: %d of %d playbacks with a hole in the sink (%zu holes, the longest %zu frames",
+                    what, withSinkHoles, playbacks, sinkHoles, longest);
+        if (quantum > 0)
+            std::printf(" = %.2f quanta", static_cast<double>(longest) / quantum);
+        std::printf("); %zu holes heard by one recorder only\n", recorderOnly);
+    }
+};
+
+void printHoles(const std::vector<Hole>& holes)
+{
+    for (const Hole& h : holes)
+        std::printf("     hole in the sink at %.1f ms: %zu frames (%.1f ms)\n", 1000.0 * h.at / Rate,
+                    h.length, 1000.0 * h.length / Rate);
+}
+
+// A continuous tone through aplay, as a plain ALSA program plays it.
+HoleCount aplayRuns(test::SoundServer& server, int runs, const QString& toneFile)
+{
+    HoleCount count;
+    for (int r = 1; r <= runs; ++r) {
+        if (!server.startRecording(2)) {
+            std::fprintf(stderr, "recording did not start\n");
+            return count;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        QProcess aplay;
+        aplay.setProcessChannelMode(QProcess::ForwardedChannels);
+        aplay.start(QStringLiteral("aplay"),
+                    {QStringLiteral("-q"), QStringLiteral("-t"), QStringLiteral("raw"), QStringLiteral("-f"),
+                     QStringLiteral("S16_LE"), QStringLiteral("-r"), QString::number(Rate),
+                     QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("--period-size=256"),
+                     QStringLiteral("--buffer-size=2048"), toneFile});
+        if (!aplay.waitForFinished(10000) || aplay.exitCode() != 0)
+            std::fprintf(stderr, "aplay failed\n");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const std::vector<Hole> holes = count.add(server.stopRecordingsS16());
+        if (!holes.empty()) {
+            std::printf("aplay %d:\n", r);
+            printHoles(holes);
+        }
+    }
+    return count;
+}
+
+QString writeToneFile(const QString& dir)
+{
+    // 1000 Hz for 2 s at the stand-in's level.
+    const QString path = dir + QStringLiteral("/tone-2s.raw");
+    std::vector<std::int16_t> tone(2 * Rate);
+    for (std::size_t n = 0; n < tone.size(); ++n)
+        tone[n] = static_cast<std::int16_t>(std::lround(
+            BeepSoundCard::Amplitude * 32767.0 * std::sin(2.0 * 3.14159265358979323846 * 1000.0 * n / Rate)));
+    if (FILE* file = std::fopen(path.toLocal8Bit().constData(), "wb")) {
+        std::fwrite(tone.data(), sizeof(std::int16_t), tone.size(), file);
+        std::fclose(file);
+    }
+    return path;
+}
 
 std::unique_ptr<test::SoundServer> makeServer(const std::string& name, std::string& description)
 {
@@ -76,9 +218,10 @@ int run(const std::string& serverName, int playbacks, int passes)
     std::printf("%-4s %6s %9s %11s %10s %10s %16s %10s %13s %8s\n", "run", "seams", "max seam",
                 "tone error", "not sine", "disturbed", "pass (ms)", "loop (ms)", "closed after", "slowest");
     int hangs = 0;
+    HoleCount holeCount;
     BeepSoundCard beep;
     for (int r = 1; r <= playbacks; ++r) {
-        if (!server.startRecording()) {
+        if (!server.startRecording(2)) {
             std::fprintf(stderr, "recording did not start\n");
             return 1;
         }
@@ -95,7 +238,9 @@ int run(const std::string& serverName, int playbacks, int passes)
         const bool closed = beep.waitUntilClosed(std::chrono::seconds(5));
         const auto closedAt = Clock::now();
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        const std::vector<std::int16_t> recording = server.stopRecordingS16();
+        const std::vector<std::vector<std::int16_t>> recordings = server.stopRecordingsS16();
+        const std::vector<std::int16_t>& recording = recordings.front();
+        const std::vector<Hole> holes = holeCount.add(recordings);
         if (slowest > 1000 || !closed)
             ++hangs;
 
@@ -152,9 +297,16 @@ int run(const std::string& serverName, int playbacks, int passes)
         }
         std::printf("%-4d %6zu %9zu %11zu %10zu %10zu %16s %10.1f %13.1f %8.1f\n", r, seams, maxSeam,
                     toneError, mismatched, track.disturbed(), passLengths, ms(returned - begin),
-                    ms(closedAt - returned), slowest);    }
+                    ms(closedAt - returned), slowest);
+        printHoles(holes);
+    }
     std::printf("hangs (a call over its tone by 1 s, or no close): %d of %d playbacks\n", hangs,
                 playbacks);
+    holeCount.print("stand-in", server.quantumFrames());
+    if (const int aplays = std::atoi(qgetenv("TONKEL_BENCH_APLAY").constData()); aplays > 0) {
+        QTemporaryDir dir;
+        aplayRuns(server, aplays, writeToneFile(dir.path())).print("aplay, 2 s tone", server.quantumFrames());
+    }
     return 0;
 }
 

@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <memory>
 #include <numbers>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -44,6 +45,9 @@ struct ServerCase {
     ServerKind kind;
     int quantum; // of PipeWire's graph
 };
+
+// Failures name the case, not its bytes.
+void PrintTo(const ServerCase& c, std::ostream* os) { *os << c.name; }
 
 const ServerCase Servers[] = {{"PulseAudio", ServerKind::PulseAudio, 0},
                               {"PipeWire", ServerKind::PipeWire, 256},
@@ -177,6 +181,8 @@ struct ToneCase {
     std::uint32_t frequency;
     std::uint32_t duration;
 };
+void PrintTo(const ToneCase& c, std::ostream* os) { *os << c.name; }
+
 
 using BeepSoundCardTest = ServerTest<std::tuple<ServerCase, ToneCase>>;
 
@@ -223,6 +229,8 @@ struct PlaybackCase {
     std::vector<ToneStep> pass;
     int passes;
 };
+void PrintTo(const PlaybackCase& c, std::ostream* os) { *os << c.name; }
+
 
 std::vector<ToneStep> repeated(const PlaybackCase& c)
 {
@@ -384,12 +392,32 @@ TEST_P(BeepLateCallTest, ATonePlaysOutFadedWhenTheNextCallComesLate)
     EXPECT_LE(disturbedInSink, ForgivenPerPlayback) << "tones that both recorders heard disturbed";
 }
 
-// Not at PipeWire's quantum 1024: the stream's position moves there in
-// steps too coarse to see the end coming 15 ms ahead, and the fade comes
-// after a few milliseconds of silence.
 INSTANTIATE_TEST_SUITE_P(Servers, BeepLateCallTest,
-                         ::testing::Combine(::testing::Values(Servers[0], Servers[1]),
-                                            ::testing::Values(150)),
+                         ::testing::Combine(::testing::ValuesIn(Servers), ::testing::Values(150)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_LateBy" +
+                                    std::to_string(std::get<1>(info.param)) + "ms";
+                         });
+
+using BeepSlightlyLateCallTest = ServerTest<std::tuple<ServerCase, int>>;
+
+// The Beep loop comes back late, by less than the lead the stream keeps
+// queued (a busy machine holds the window's thread up that long now and
+// then): the tones still join without a seam or a hole.
+TEST_P(BeepSlightlyLateCallTest, TonesStillJoinWhenTheNextCallIsALittleLate)
+{
+    const std::vector<ToneStep> steps = {{800, 125}, {1010, 250}, {1200, 125}};
+    const auto lateBy = std::chrono::milliseconds(std::get<1>(GetParam()));
+    startRecorders();
+    for (const ToneStep& step : steps) {
+        EXPECT_TRUE(beep->sound(step.frequencyHz, step.durationMs));
+        std::this_thread::sleep_for(lateBy);
+    }
+    expectGapless(stopRecorders(steps), steps, steps.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, BeepSlightlyLateCallTest,
+                         ::testing::Combine(::testing::ValuesIn(Servers), ::testing::Values(40)),
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param).name) + "_LateBy" +
                                     std::to_string(std::get<1>(info.param)) + "ms";

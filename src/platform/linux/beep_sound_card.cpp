@@ -27,14 +27,21 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr snd_pcm_uframes_t BufferFrames = 100 * BeepSoundCard::FramesPerMs;
-constexpr snd_pcm_uframes_t PeriodFrames = 10 * BeepSoundCard::FramesPerMs;
+// Room for the lead and a period beside it.
+constexpr snd_pcm_uframes_t BufferFrames = 200 * BeepSoundCard::FramesPerMs;
+// PipeWire's ALSA plugin hands the graph at most a period per cycle and
+// asks for a latency of one period; with 480 frames (10 ms) its graph at
+// quantum 1024 lost a quantum in 1 to 2 of 20 playbacks, with 256 in none
+// of 30, as with aplay at 256.
+constexpr snd_pcm_uframes_t PeriodFrames = 256;
 // Silence written behind the faded end, so that the server's last block
 // carries all of the tone.
 constexpr std::uint64_t PaddingFrames = 10 * BeepSoundCard::FramesPerMs;
 // When the next tone has not come by the time this little is left queued,
-// the playback ends with a fade instead of breaking off.
-constexpr std::uint64_t DryFrames = 15 * BeepSoundCard::FramesPerMs;
+// the playback ends with a fade instead of breaking off. More than one
+// cycle of a PipeWire graph at quantum 1024 (21.3 ms), whose position moves
+// in such steps: the fade must be queued before the server's next cycle.
+constexpr std::uint64_t DryFrames = 30 * BeepSoundCard::FramesPerMs;
 // How often the stream's thread looks at the position while it has nothing
 // to write; also the resolution of sound()'s return.
 constexpr int LookMs = 2;

@@ -38,8 +38,12 @@ public:
     // The last tone of a playback fades to zero over its final 3 ms.
     static constexpr std::uint64_t FadeFrames = 3 * FramesPerMs;
     // What is still queued of a tone when sound() returns: enough for the
-    // server to keep playing while the next tone is appended.
-    static constexpr std::uint64_t LeadFrames = 40 * FramesPerMs;
+    // server to keep playing while the next tone is appended, also when the
+    // Beep loop's thread comes back late. On a busy two-core machine it came
+    // back up to 50 ms late now and then, and with 40 ms queued the stream
+    // then ran short of a server cycle and PipeWire played a hole. It is no
+    // delay at Start: the first tone plays as soon as it is written.
+    static constexpr std::uint64_t LeadFrames = 100 * FramesPerMs;
 
     struct Bounds {
         // To open and set up the stream; past it the device counts as busy.
