@@ -7,30 +7,9 @@
 
 namespace tonkel {
 
-namespace {
-
-void registerClassOnce()
-{
-    static const bool registered = [] {
-        WNDCLASSEXW windowClass{};
-        windowClass.cbSize = sizeof windowClass;
-        windowClass.lpfnWndProc = DefWindowProcW;
-        windowClass.hInstance = GetModuleHandleW(nullptr);
-        windowClass.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)); // IDC_ARROW
-        windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-        windowClass.hIcon = programIcon(false);
-        windowClass.hIconSm = programIcon(true);
-        windowClass.lpszClassName = InfoDialogClass;
-        return RegisterClassExW(&windowClass) != 0;
-    }();
-    (void)registered;
-}
-
-} // namespace
-
 InfoDialog::InfoDialog(HWND owner) : owner_(owner)
 {
-    registerClassOnce();
+    registerFormClass(InfoDialogClass);
     const FormDesign& form = infoDialogDesign();
     const SIZE outer = formOuterSize(form, false);
     const std::wstring caption = toWide(form.caption);

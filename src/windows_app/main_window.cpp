@@ -13,26 +13,9 @@ namespace tonkel {
 
 namespace {
 
-void registerClassOnce()
-{
-    static const bool registered = [] {
-        WNDCLASSEXW windowClass{};
-        windowClass.cbSize = sizeof windowClass;
-        windowClass.lpfnWndProc = DefWindowProcW;
-        windowClass.hInstance = GetModuleHandleW(nullptr);
-        windowClass.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)); // IDC_ARROW
-        windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-        windowClass.hIcon = programIcon(false);
-        windowClass.hIconSm = programIcon(true);
-        windowClass.lpszClassName = MainWindowClass;
-        return RegisterClassExW(&windowClass) != 0;
-    }();
-    (void)registered;
-}
-
 HWND createMainWindow()
 {
-    registerClassOnce();
+    registerFormClass(MainWindowClass);
     const FormDesign& form = mainWindowDesign();
     const SIZE outer = formOuterSize(form, true);
     const std::wstring caption = toWide(form.caption);

@@ -132,4 +132,21 @@ bool dialogKeyboard(MSG& message)
     return top && IsDialogMessageW(top, &message);
 }
 
+void registerFormClass(const wchar_t* className)
+{
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    if (GetClassInfoExW(instance, className, &windowClass))
+        return;
+    windowClass.lpfnWndProc = DefWindowProcW;
+    windowClass.hInstance = instance;
+    windowClass.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)); // IDC_ARROW
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    windowClass.hIcon = programIcon(false);
+    windowClass.hIconSm = programIcon(true);
+    windowClass.lpszClassName = className;
+    RegisterClassExW(&windowClass);
+}
+
 } // namespace tonkel

@@ -30,6 +30,10 @@ HWND createControl(HWND parent, const ControlDesign& design, int id);
 // The program's icon from the executable's resources, large or small.
 HICON programIcon(bool small);
 
+// Registers, the first time it is asked for, the window class of a form:
+// the dialog face colour, the arrow and the program's icon.
+void registerFormClass(const wchar_t* className);
+
 // Lets the dialog manager handle Tab, Enter on a button and access keys in
 // the windows made here; true when it took the message.
 bool dialogKeyboard(MSG& message);
