@@ -96,6 +96,7 @@ protected:
         again = takeAgain(take, agree, !front.failure.empty() || front.loudAfter != 0,
                           server->streamCyclesDropped() - droppedBefore, text);
         lastRecording = std::move(recordings.front());
+        recorders = text;
         if (again)
             again = server->startRecording(Recorders);
         return each;
@@ -114,6 +115,7 @@ protected:
     std::unique_ptr<SoundServer> server;
     QProcess process;
     std::vector<std::int16_t> lastRecording; // the first recorder's, of the last take
+    std::string recorders;                   // what each recorder heard, of the last take
 };
 
 // --play plays the whole ideal pattern and ends only once its last sample
@@ -141,7 +143,7 @@ TEST_P(RenderPlay, WholePatternIsRecordedSampleForSample)
         if (!again)
             break;
     }
-    ASSERT_TRUE(m.failure.empty()) << m.failure << " after " << m.matched << " samples";
+    ASSERT_TRUE(m.failure.empty()) << m.failure << " after " << m.matched << " samples (" << recorders << ")";
     // From the first sound (slot 2 of the first pass) to the last, every sample.
     EXPECT_EQ(lastSound, ideal.size());
     EXPECT_EQ(m.matched, lastSound - static_cast<std::size_t>(11025 / 8));
@@ -177,7 +179,7 @@ TEST_P(RenderPlay, InterruptStopsTheToneAndEndsWith130)
     }
     const auto& recording = lastRecording;
     // The match ends where the tone stopped; silence follows to the end.
-    EXPECT_TRUE(m.failure.empty()) << m.failure;
+    EXPECT_TRUE(m.failure.empty()) << m.failure << " (" << recorders << ")";
     EXPECT_GT(m.matched, 0u);
     EXPECT_LT(m.matched, static_cast<std::size_t>(30 * 11025)) << "the tone played on";
     EXPECT_EQ(m.loudAfter, 0u);

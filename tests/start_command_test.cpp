@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 
 namespace tonkel::test {
 namespace {
@@ -83,6 +84,9 @@ struct MessageCase {
     std::optional<QString> a, b, c, duration, pattern;
     std::vector<std::string> messages;
 };
+
+// A case shows as its name where a test is listed or fails.
+void PrintTo(const MessageCase& c, std::ostream* out) { *out << c.name; }
 
 class StartMessagesTest : public StartTest, public ::testing::WithParamInterface<MessageCase> {};
 
