@@ -194,13 +194,8 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
         controller_.closing();
         application_.terminate();
         return 0;
-    case WM_CTLCOLORSTATIC: {
-        // Labels on the form's face, in the window-text colour.
-        HDC dc = reinterpret_cast<HDC>(wParam);
-        SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-        SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
-        return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
-    }
+    case WM_CTLCOLORSTATIC:
+        return labelColours(reinterpret_cast<HDC>(wParam));
     default:
         break;
     }

@@ -149,4 +149,11 @@ void registerFormClass(const wchar_t* className)
     RegisterClassExW(&windowClass);
 }
 
+LRESULT labelColours(HDC dc)
+{
+    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+    SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+    return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+}
+
 } // namespace tonkel

@@ -30,6 +30,10 @@ HWND createControl(HWND parent, const ControlDesign& design, int id);
 // The program's icon from the executable's resources, large or small.
 HICON programIcon(bool small);
 
+// Answers WM_CTLCOLORSTATIC: labels on the form's face, in the window-text
+// colour.
+LRESULT labelColours(HDC dc);
+
 // Registers, the first time it is asked for, the window class of a form:
 // the dialog face colour, the arrow and the program's icon.
 void registerFormClass(const wchar_t* className);
