@@ -13,7 +13,9 @@
 // pipewire:1024.
 //
 // Two recorders hear each playback. A hole both heard at the same place
-// the sink played; one only one heard, that recorder lost on its way. With
+// the sink played; one only one heard, that recorder lost on its way. On
+// PipeWire a playback also says in how many cycles the server found the
+// stream too slow and went on without its quantum. With
 // TONKEL_BENCH_APLAY=N each server also plays N times a continuous 2 s tone
 // through aplay (256-frame periods, a 2048-frame buffer), recorded the same
 // way: what the server does with a plain stream, beside the stand-in.
@@ -135,6 +137,14 @@ void printHoles(const std::vector<Hole>& holes)
                     h.length, 1000.0 * h.length / Rate);
 }
 
+// The server's count of cycles it dropped a playback stream from, so far;
+// a hole in such a cycle is the graph's doing.
+void printTooSlow(const char* who, int before, const test::SoundServer& server)
+{
+    if (const int now = server.streamCyclesDropped(); now > before)
+        std::printf("%s the server found the stream too slow in %d cycles\n", who, now - before);
+}
+
 // A continuous tone through aplay, as a plain ALSA program plays it.
 HoleCount aplayRuns(test::SoundServer& server, int runs, const QString& toneFile)
 {
@@ -145,6 +155,7 @@ HoleCount aplayRuns(test::SoundServer& server, int runs, const QString& toneFile
             return count;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const int slowBefore = server.streamCyclesDropped();
         QProcess aplay;
         aplay.setProcessChannelMode(QProcess::ForwardedChannels);
         aplay.start(QStringLiteral("aplay"),
@@ -160,6 +171,7 @@ HoleCount aplayRuns(test::SoundServer& server, int runs, const QString& toneFile
             std::printf("aplay %d:\n", r);
             printHoles(holes);
         }
+        printTooSlow(("aplay " + std::to_string(r) + ":").c_str(), slowBefore, server);
     }
     return count;
 }
@@ -226,6 +238,7 @@ int run(const std::string& serverName, int playbacks, int passes)
             return 1;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const int slowBefore = server.streamCyclesDropped();
         const auto begin = Clock::now();
         double slowest = 0; // a call's time beyond its tone's
         for (const ToneStep& step : steps) {
@@ -299,6 +312,7 @@ int run(const std::string& serverName, int playbacks, int passes)
                     toneError, mismatched, track.disturbed(), passLengths, ms(returned - begin),
                     ms(closedAt - returned), slowest);
         printHoles(holes);
+        printTooSlow("    ", slowBefore, server);
     }
     std::printf("hangs (a call over its tone by 1 s, or no close): %d of %d playbacks\n", hangs,
                 playbacks);
