@@ -10,6 +10,8 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
+#include <algorithm>
+
 namespace tonkel {
 
 ExitStatus playOnSoundCard(const TonePattern& pattern, StopSignals& stop)
@@ -17,10 +19,20 @@ ExitStatus playOnSoundCard(const TonePattern& pattern, StopSignals& stop)
     PatternSamples samples(pattern.slotFrequency, pattern.passes);
     ProgressLine progress(QStringLiteral("playing"), pattern.passes);
     int status = Done;
+    bool tailQueued = false;
     {
         AlsaWaveOutput output;
         output.onFillBuffer = [&](const FillCall& call, std::int16_t* buffer, std::int32_t& count) {
             const std::size_t made = samples.next(buffer, static_cast<std::size_t>(count));
+            if (made == 0 && !tailQueued) {
+                // A sound server's play position is an estimate that may run
+                // a few frames ahead of its mixer (PulseAudio's did by 3),
+                // and closing the stream drops what it still holds: a
+                // buffer of silence carries the pattern's last samples out.
+                tailQueued = true;
+                std::fill_n(buffer, count, std::int16_t{0});
+                return true;
+            }
             if (made == 0) {
                 // Each buffer played to its end comes back here; once the
                 // last has, the whole pattern has been heard.
