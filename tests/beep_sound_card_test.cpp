@@ -2,6 +2,7 @@
 #include "platform/linux/linux_beeper.h"
 #include "support/pipewire_server.h"
 #include "support/pulse_server.h"
+#include "support/retake.h"
 #include "support/sink_tones.h"
 #include "support/sound_server.h"
 #include "support/stderr_capture.h"
@@ -71,6 +72,9 @@ test::ToneTrackSettings trackSettings()
 // played. A tone both heard disturbed the sink played so: a server that
 // misses a cycle under load does that now and then, and at most one such
 // tone is forgiven in a playback; a player that leaves holes shows more.
+// A take with more, where the recorders heard those tones disturbed each
+// in its own way or the server says it played on without quanta of our
+// stream, is the server's and is taken again (recordTakes).
 constexpr int Recorders = 2;
 constexpr std::size_t ForgivenPerPlayback = 1;
 
@@ -78,8 +82,8 @@ void noteLosses(const test::SinkTones& sink)
 {
     if (sink.disturbedInSinkCount() + sink.lostByRecorders() == 0)
         return;
-    std::printf("[   NOTE   ] %zu tones disturbed in both recordings, %zu in one only\n",
-                sink.disturbedInSinkCount(), sink.lostByRecorders());
+    std::printf("[   NOTE   ] %zu tones disturbed in both recordings, %zu in one only %s\n",
+                sink.disturbedInSinkCount(), sink.lostByRecorders(), sink.describeSinkLosses().c_str());
 }
 
 // The tests of one suite share a server while the server case stays the
@@ -113,13 +117,33 @@ protected:
 
     // Plays `steps` as the Beep loop does, then hands control back to the
     // event loop, which ends the playback, and records it all with two
-    // recorders.
-    static test::SinkTones recordPlayback(const std::vector<ToneStep>& steps)
+    // recorders (see recordTakes).
+    static test::SinkTones recordPlayback(const std::vector<ToneStep>& steps, std::size_t forgiven)
     {
-        startRecorders();
-        for (const ToneStep& step : steps)
-            EXPECT_TRUE(beep->sound(step.frequencyHz, step.durationMs));
-        return stopRecorders(steps);
+        return recordTakes(steps, forgiven, [&] {
+            for (const ToneStep& step : steps)
+                EXPECT_TRUE(beep->sound(step.frequencyHz, step.durationMs));
+        });
+    }
+
+    // Records what `play` plays of `steps`. Where both recorders heard more
+    // tones disturbed than `forgiven`, but each in its own way, or while the
+    // server said it played on without quanta of our stream, the take is
+    // the server's and is taken again (see test::takeAgain).
+    template <typename Play>
+    static test::SinkTones recordTakes(const std::vector<ToneStep>& steps, std::size_t forgiven, Play play)
+    {
+        for (int take = 1;; ++take) {
+            const int droppedBefore = server->streamCyclesDropped();
+            startRecorders();
+            play();
+            test::SinkTones sink = stopRecorders(steps);
+            const std::size_t disturbed = sink.disturbedInSinkCount();
+            const bool spoiled = disturbed > forgiven;
+            if (!test::takeAgain(take, !spoiled || sink.recordersAgree(), spoiled,
+                                 server->streamCyclesDropped() - droppedBefore, sink.describeSinkLosses()))
+                return sink;
+        }
     }
 
     static void startRecorders()
@@ -190,7 +214,7 @@ TEST_P(BeepSoundCardTest, TheRecordingHoldsTheToneAtItsFrequencyForItsDuration)
 {
     const ToneCase& c = std::get<1>(GetParam());
     const std::vector<ToneStep> steps = {{c.frequency, c.duration}};
-    const test::SinkTones sink = recordPlayback(steps);
+    const test::SinkTones sink = recordPlayback(steps, 0);
     // A playback of one tone has nothing to forgive: it must have reached
     // at least one recorder whole.
     const std::vector<std::int16_t>& recording = sink.recordings[sink.witness(0)];
@@ -317,7 +341,7 @@ TEST_P(BeepPlaybackTest, TonesJoinWithoutSeamAtTheirLengthsAndTheStreamEndsFaded
 {
     const PlaybackCase& c = std::get<1>(GetParam());
     const std::vector<ToneStep> steps = repeated(c);
-    expectGapless(recordPlayback(steps), steps, c.pass.size());
+    expectGapless(recordPlayback(steps, ForgivenPerPlayback), steps, c.pass.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -408,12 +432,13 @@ TEST_P(BeepSlightlyLateCallTest, TonesStillJoinWhenTheNextCallIsALittleLate)
 {
     const std::vector<ToneStep> steps = {{800, 125}, {1010, 250}, {1200, 125}};
     const auto lateBy = std::chrono::milliseconds(std::get<1>(GetParam()));
-    startRecorders();
-    for (const ToneStep& step : steps) {
-        EXPECT_TRUE(beep->sound(step.frequencyHz, step.durationMs));
-        std::this_thread::sleep_for(lateBy);
-    }
-    expectGapless(stopRecorders(steps), steps, steps.size());
+    const test::SinkTones sink = recordTakes(steps, ForgivenPerPlayback, [&] {
+        for (const ToneStep& step : steps) {
+            EXPECT_TRUE(beep->sound(step.frequencyHz, step.durationMs));
+            std::this_thread::sleep_for(lateBy);
+        }
+    });
+    expectGapless(sink, steps, steps.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, BeepSlightlyLateCallTest,

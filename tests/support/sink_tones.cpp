@@ -68,4 +68,37 @@ SinkTones trackSinkTones(std::vector<std::vector<std::int16_t>> recordings,
     return sink;
 }
 
+bool SinkTones::recordersAgree() const
+{
+    const std::size_t tones = tracks.empty() ? 0 : tracks.front().tones.size();
+    for (std::size_t k = 0; k < tones; ++k) {
+        if (!disturbedInSink(k))
+            continue;
+        const TrackedTone& first = tracks.front().tones[k];
+        for (const ToneTrack& t : tracks) {
+            const TrackedTone& tone = t.tones[k];
+            if (tone.gapsInside != first.gapsInside || tone.lost != first.lost || tone.jumps != first.jumps)
+                return false;
+        }
+    }
+    return true;
+}
+
+std::string SinkTones::describeSinkLosses() const
+{
+    std::string text;
+    const std::size_t tones = tracks.empty() ? 0 : tracks.front().tones.size();
+    for (std::size_t k = 0; k < tones; ++k) {
+        if (!disturbedInSink(k))
+            continue;
+        text += (text.empty() ? "tone " : "; tone ") + std::to_string(k) + ":";
+        for (const ToneTrack& t : tracks) {
+            const TrackedTone& tone = t.tones[k];
+            text += " [at " + std::to_string(tone.begin) + ", " + std::to_string(tone.gapsInside) + " inserted, " +
+                    std::to_string(tone.lost) + " lost, " + std::to_string(tone.jumps) + " jumps]";
+        }
+    }
+    return text;
+}
+
 } // namespace tonkel::test

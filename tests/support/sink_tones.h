@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace tonkel::test {
@@ -26,6 +27,12 @@ struct SinkTones {
     std::size_t disturbedInSinkCount() const;
     // Tones that some recorder, but not every one, heard disturbed.
     std::size_t lostByRecorders() const;
+    // Every recording heard each tone disturbed in all of them the same
+    // way: what the sink played. Recorders that differ there heard the
+    // server's losses on their own way, whatever the sink played.
+    bool recordersAgree() const;
+    // What each recorder heard of the tones disturbed in every recording.
+    std::string describeSinkLosses() const;
 };
 
 // Tracks `steps` through each of `recordings`.
