@@ -37,20 +37,22 @@ bool SinkTones::disturbedInSink(std::size_t k) const
     return true;
 }
 
-std::size_t SinkTones::disturbedInSinkCount() const
+std::vector<std::size_t> SinkTones::tonesDisturbedInSink() const
 {
-    std::size_t n = 0;
-    const std::size_t tones = tracks.empty() ? 0 : tracks.front().tones.size();
-    for (std::size_t k = 0; k < tones; ++k)
-        n += disturbedInSink(k);
-    return n;
+    std::vector<std::size_t> tones;
+    for (std::size_t k = 0; k < toneCount(); ++k) {
+        if (disturbedInSink(k))
+            tones.push_back(k);
+    }
+    return tones;
 }
+
+std::size_t SinkTones::disturbedInSinkCount() const { return tonesDisturbedInSink().size(); }
 
 std::size_t SinkTones::lostByRecorders() const
 {
     std::size_t n = 0;
-    const std::size_t tones = tracks.empty() ? 0 : tracks.front().tones.size();
-    for (std::size_t k = 0; k < tones; ++k) {
+    for (std::size_t k = 0; k < toneCount(); ++k) {
         bool some = false;
         for (const ToneTrack& t : tracks)
             some = some || (k < t.tones.size() && t.tones[k].disturbed());
@@ -70,10 +72,7 @@ SinkTones trackSinkTones(std::vector<std::vector<std::int16_t>> recordings,
 
 bool SinkTones::recordersAgree() const
 {
-    const std::size_t tones = tracks.empty() ? 0 : tracks.front().tones.size();
-    for (std::size_t k = 0; k < tones; ++k) {
-        if (!disturbedInSink(k))
-            continue;
+    for (const std::size_t k : tonesDisturbedInSink()) {
         const TrackedTone& first = tracks.front().tones[k];
         for (const ToneTrack& t : tracks) {
             const TrackedTone& tone = t.tones[k];
@@ -87,10 +86,7 @@ bool SinkTones::recordersAgree() const
 std::string SinkTones::describeSinkLosses() const
 {
     std::string text;
-    const std::size_t tones = tracks.empty() ? 0 : tracks.front().tones.size();
-    for (std::size_t k = 0; k < tones; ++k) {
-        if (!disturbedInSink(k))
-            continue;
+    for (const std::size_t k : tonesDisturbedInSink()) {
         text += (text.empty() ? "tone " : "; tone ") + std::to_string(k) + ":";
         for (const ToneTrack& t : tracks) {
             const TrackedTone& tone = t.tones[k];

@@ -24,6 +24,7 @@ struct SinkTones {
     std::size_t witness(std::size_t k) const;
     // Tone k is disturbed in every recording.
     bool disturbedInSink(std::size_t k) const;
+    std::vector<std::size_t> tonesDisturbedInSink() const;
     std::size_t disturbedInSinkCount() const;
     // Tones that some recorder, but not every one, heard disturbed.
     std::size_t lostByRecorders() const;
@@ -33,6 +34,9 @@ struct SinkTones {
     bool recordersAgree() const;
     // What each recorder heard of the tones disturbed in every recording.
     std::string describeSinkLosses() const;
+
+private:
+    std::size_t toneCount() const { return tracks.empty() ? 0 : tracks.front().tones.size(); }
 };
 
 // Tracks `steps` through each of `recordings`.
