@@ -1,6 +1,7 @@
 #include "platform/alsa/alsa_wave_output.h"
 
 #include "platform/alsa/alsa_hardware_setup.h"
+#include "platform/alsa/alsa_playback_open.h"
 #include "platform/alsa/quiet_alsa.h"
 
 #include <QSocketNotifier>
@@ -58,9 +59,8 @@ bool AlsaWaveOutput::openDevice(const WaveFormat& format, std::string& error)
     }
     // The caller shows the reason; the library's own lines would be a log.
     const QuietAlsa quiet;
-    int err = snd_pcm_open(&pcm_, pcmName_.c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK);
+    int err = openAlsaPlayback(pcm_, pcmName_);
     if (err < 0) {
-        pcm_ = nullptr;
         error = alsaError(err);
         return false;
     }

@@ -1,6 +1,7 @@
 #include "platform/linux/beep_sound_card.h"
 
 #include "platform/alsa/alsa_hardware_setup.h"
+#include "platform/alsa/alsa_playback_open.h"
 #include "platform/alsa/quiet_alsa.h"
 
 #include <alsa/asoundlib.h>
@@ -155,12 +156,8 @@ private:
 
 bool BeepSoundCard::Stream::open(const std::string& pcmName)
 {
-    // Not blocking: a device that is busy (a card held by our own paused
-    // stream, say) is one we cannot have, not one to wait for.
-    if (snd_pcm_open(&pcm_, pcmName.c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) {
-        pcm_ = nullptr;
+    if (openAlsaPlayback(pcm_, pcmName) < 0)
         return false;
-    }
     AlsaStreamSizes taken;
     snd_pcm_sw_params_t* sw = nullptr;
     snd_pcm_sw_params_alloca(&sw);
