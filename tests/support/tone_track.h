@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <ostream>
 #include <vector>
 
 namespace tonkel::test {
@@ -15,6 +16,11 @@ struct ToneStep {
     std::uint32_t frequencyHz;
     std::uint32_t durationMs;
     friend bool operator==(const ToneStep&, const ToneStep&) = default;
+    // How a failed check shows it.
+    friend void PrintTo(const ToneStep& step, std::ostream* os)
+    {
+        *os << step.frequencyHz << " Hz for " << step.durationMs << " ms";
+    }
 };
 
 struct ToneTrackSettings {
