@@ -537,9 +537,9 @@ TEST_P(BeepSoundCardStall, AServerStoppedBeforeThePlaybackLosesItsTonesToTheNext
     // (PulseAudio), or keeps its time in a stream that never plays
     // (PipeWire opens without its server); every tone after it is handed on.
     const std::vector<ToneStep> after = {{1010, 125}, {1200, 125}};
-    ASSERT_GE(handedOn.size(), after.size()) << "handed on: " << ::testing::PrintToString(handedOn);
-    EXPECT_TRUE(std::equal(after.begin(), after.end(), handedOn.end() - 2))
-        << "handed on: " << ::testing::PrintToString(handedOn);
+    SCOPED_TRACE("handed on: " + ::testing::PrintToString(handedOn));
+    ASSERT_GE(handedOn.size(), after.size());
+    EXPECT_TRUE(std::equal(after.begin(), after.end(), handedOn.end() - 2));
     EXPECT_LE(handedOn.size(), 3u);
     if (handedOn.size() == 3) {
         EXPECT_EQ(handedOn.front(), (ToneStep{800, 125}));
@@ -559,9 +559,9 @@ TEST_P(BeepSoundCardStall, AServerThatVanishesMidPlaybackHandsTheRestOn)
     // The tone playing when the server went may have been cut or handed
     // on; the ones after it are all handed on, none lost.
     const std::vector<ToneStep> after = {{1200, 125}, {20000, 250}};
-    ASSERT_GE(handedOn.size(), after.size()) << "handed on: " << ::testing::PrintToString(handedOn);
-    EXPECT_TRUE(std::equal(after.begin(), after.end(), handedOn.end() - 2))
-        << "handed on: " << ::testing::PrintToString(handedOn);
+    SCOPED_TRACE("handed on: " + ::testing::PrintToString(handedOn));
+    ASSERT_GE(handedOn.size(), after.size());
+    EXPECT_TRUE(std::equal(after.begin(), after.end(), handedOn.end() - 2));
     EXPECT_LE(handedOn.size(), 3u);
 }
 
