@@ -12,10 +12,13 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -414,6 +417,8 @@ TEST_P(BeepLateCallTest, ATonePlaysOutFadedWhenTheNextCallComesLate)
         }
     }
     EXPECT_LE(disturbedInSink, ForgivenPerPlayback) << "tones that both recorders heard disturbed";
+    EXPECT_EQ(beep->underruns(), 0) << "the stream ran dry between the fade and the late tone, as it "
+                                       "should, but that is no underrun";
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, BeepLateCallTest,
@@ -445,6 +450,66 @@ INSTANTIATE_TEST_SUITE_P(Servers, BeepSlightlyLateCallTest,
                          ::testing::Combine(::testing::ValuesIn(Servers), ::testing::Values(40)),
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param).name) + "_LateBy" +
+                                    std::to_string(std::get<1>(info.param)) + "ms";
+                         });
+
+// Keeps every core busy for `span` at a real-time priority, above every
+// normal thread and below the sound server's (and its plugin's) data
+// threads. False where the system grants no such priority.
+bool holdEveryCore(std::chrono::milliseconds span)
+{
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    std::atomic<unsigned> granted{0};
+    std::vector<std::thread> holders;
+    for (unsigned core = 0; core < cores; ++core) {
+        holders.emplace_back([&, core] {
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            CPU_SET(core, &one);
+            sched_param priority{};
+            priority.sched_priority = 10;
+            if (pthread_setaffinity_np(pthread_self(), sizeof one, &one) != 0 ||
+                pthread_setschedparam(pthread_self(), SCHED_FIFO, &priority) != 0)
+                return;
+            ++granted;
+            const auto until = std::chrono::steady_clock::now() + span;
+            while (std::chrono::steady_clock::now() < until) {
+            }
+        });
+    }
+    for (std::thread& holder : holders)
+        holder.join();
+    return granted == cores;
+}
+
+using BeepHeldUpTest = ServerTest<std::tuple<ServerCase, int>>;
+
+// The stream's own thread is held up for twice what its buffer holds (the
+// server goes on playing): the device runs dry in the middle of the tone,
+// and the stand-in says so. Nothing
+// is recorded here: held up as well, the recorders would lose frames of
+// their own.
+TEST_P(BeepHeldUpTest, AStreamHeldUpUntilItRunsDryCountsAnUnderrun)
+{
+    const auto heldFor = std::chrono::milliseconds(std::get<1>(GetParam()));
+    bool held = false;
+    std::thread holder([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        held = holdEveryCore(heldFor);
+    });
+    EXPECT_TRUE(beep->sound(800, 1000));
+    holder.join();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(beep->waitUntilClosed(std::chrono::seconds(5)));
+    if (!held)
+        GTEST_SKIP() << "no real-time priority to hold the cores with";
+    EXPECT_GE(beep->underruns(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, BeepHeldUpTest,
+                         ::testing::Combine(::testing::ValuesIn(Servers), ::testing::Values(400)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_HeldFor" +
                                     std::to_string(std::get<1>(info.param)) + "ms";
                          });
 

@@ -115,6 +115,9 @@ public:
     // Set by the thread.
     Phase phase = Phase::Opening;
     std::uint64_t played = 0;
+    // Times the device played all it had before the tones were through:
+    // the sink played silence in the middle of the playback.
+    int underruns = 0;
     bool done = false; // the thread has left ALSA and ended
     // Everything up to here may be written in full: the fade of an ending
     // and the silence behind it are queued.
@@ -128,6 +131,7 @@ private:
     bool open(const std::string& pcmName);
     void play();
     bool recoverUnderrun();
+    void noteEmpty();
     snd_pcm_sframes_t readRoom(bool& ranDry);
     void commitEnding();
     bool refill(snd_pcm_sframes_t room);
@@ -148,6 +152,7 @@ private:
     // PipeWire's plugin, its server gone, reports an underrun again right
     // after every successful prepare: the device is gone.
     int underrunsInARow_ = 0;
+    bool empty_ = false; // nothing written since the device was last found empty
     std::uint64_t generated_ = 0;
     std::uint64_t toneOffset_ = 0;
     std::uint32_t sinePhase_ = 0;
@@ -281,7 +286,22 @@ void BeepSoundCard::Stream::play()
 
 bool BeepSoundCard::Stream::recoverUnderrun()
 {
+    noteEmpty();
     return ++underrunsInARow_ <= 3 && snd_pcm_prepare(pcm_) >= 0;
+}
+
+// The device has played all that was written. Running dry once the fade
+// and its padding are written is how a playback ends (and a late tone
+// starts afresh behind it); anywhere else the sink played silence inside
+// the tones. Counted once until the next write.
+void BeepSoundCard::Stream::noteEmpty()
+{
+    if (empty_)
+        return;
+    empty_ = true;
+    const std::lock_guard lock(mutex);
+    if (written_ < fadeEnd_ || written_ > committedEnd)
+        ++underruns;
 }
 
 // The frames the device has room for; negative when it failed. `ranDry`
@@ -294,6 +314,10 @@ snd_pcm_sframes_t BeepSoundCard::Stream::readRoom(bool& ranDry)
             return -EPIPE;
         ranDry = true;
         room = snd_pcm_avail_update(pcm_);
+    } else if (room >= static_cast<snd_pcm_sframes_t>(chunk_.size())) {
+        // PulseAudio's plugin may not report an underrun its server had:
+        // the whole buffer free is as telling.
+        noteEmpty();
     }
     return room;
 }
@@ -374,6 +398,7 @@ BeepSoundCard::Stream::Written BeepSoundCard::Stream::writeChunk()
         pcm_, chunk_.data() + chunkFrom_, static_cast<snd_pcm_uframes_t>(chunkTo_ - chunkFrom_));
     if (result > 0) {
         underrunsInARow_ = 0;
+        empty_ = false;
         written_ += static_cast<std::uint64_t>(result);
         chunkFrom_ += static_cast<std::size_t>(result);
         return Written::Some;
@@ -562,6 +587,15 @@ bool BeepSoundCard::waitUntilClosed(std::chrono::milliseconds bound)
             return false;
     }
     return true;
+}
+
+int BeepSoundCard::underruns() const
+{
+    const std::shared_ptr<Stream>& stream = stream_ ? stream_ : stuck_;
+    if (!stream)
+        return 0;
+    const std::lock_guard lock(stream->mutex);
+    return stream->underruns;
 }
 
 } // namespace tonkel

@@ -72,6 +72,10 @@ public:
     // True when they have (or there were none).
     bool waitUntilClosed(std::chrono::milliseconds bound);
 
+    // How often the stream of the last playback ran dry before its tones
+    // were through, so far: each time, the sound stopped for a moment.
+    int underruns() const;
+
     class Stream;
 
 private:
