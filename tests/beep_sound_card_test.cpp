@@ -1,6 +1,7 @@
 #include "platform/linux/beep_sound_card.h"
 #include "platform/linux/linux_beeper.h"
 #include "support/pipewire_server.h"
+#include "support/player_tap.h"
 #include "support/pulse_server.h"
 #include "support/retake.h"
 #include "support/sink_tones.h"
@@ -115,7 +116,7 @@ protected:
         }
         ASSERT_TRUE(startError.empty()) << startError;
         if (!beep)
-            beep = std::make_unique<BeepSoundCard>();
+            beep = std::make_unique<BeepSoundCard>(tap.pcmName());
     }
 
     // Plays `steps` as the Beep loop does, then hands control back to the
@@ -131,8 +132,9 @@ protected:
 
     // Records what `play` plays of `steps`. Where both recorders heard more
     // tones disturbed than `forgiven`, but each in its own way, or while the
-    // server said it played on without quanta of our stream, the take is
-    // the server's and is taken again (see test::takeAgain).
+    // server said it played on without quanta of our stream, or while the
+    // stand-in wrote every tone exactly (the tap) and never ran dry, the
+    // take is the server's and is taken again (see test::takeAgain).
     template <typename Play>
     static test::SinkTones recordTakes(const std::vector<ToneStep>& steps, std::size_t forgiven, Play play)
     {
@@ -143,8 +145,11 @@ protected:
             test::SinkTones sink = stopRecorders(steps);
             const std::size_t disturbed = sink.disturbedInSinkCount();
             const bool spoiled = disturbed > forgiven;
+            const bool wroteWhole =
+                beep->underruns() == 0 && test::holdsExactly(tap.written(), steps, trackSettings());
             if (!test::takeAgain(take, !spoiled || sink.recordersAgree(), spoiled,
-                                 server->streamCyclesDropped() - droppedBefore, sink.describeSinkLosses()))
+                                 server->streamCyclesDropped() - droppedBefore, sink.describeSinkLosses(),
+                                 wroteWhole))
                 return sink;
         }
     }
@@ -171,6 +176,8 @@ protected:
     }
 
     static inline std::unique_ptr<SoundServer> server;
+    // What the stand-in writes, before the server has it.
+    static inline test::PlayerTap tap;
     static inline std::unique_ptr<BeepSoundCard> beep;
     static inline std::string current; // the server case's name
     static inline std::string startError;
@@ -486,7 +493,8 @@ using BeepHeldUpTest = ServerTest<std::tuple<ServerCase, int>>;
 
 // The stream's own thread is held up for twice what its buffer holds (the
 // server goes on playing): the device runs dry in the middle of the tone,
-// and the stand-in says so. Nothing
+// and the stand-in says so. The recording tests take a count of 0, with
+// what the stand-in wrote, as proof that a hole was the server's. Nothing
 // is recorded here: held up as well, the recorders would lose frames of
 // their own.
 TEST_P(BeepHeldUpTest, AStreamHeldUpUntilItRunsDryCountsAnUnderrun)

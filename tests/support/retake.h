@@ -12,10 +12,12 @@ constexpr int MostTakes = 4;
 // True where take `take` is to be taken again, with takes left: the
 // recorders disagree (the server lost frames on the way to one of them),
 // or the stream broke while the server said it played on without
-// `droppedCycles` of the stream's quanta. Says so on a NOTE line, with
-// what the recorders heard.
+// `droppedCycles` of the stream's quanta, or while a tap in front of the
+// server shows that the player wrote the stream exactly and never ran dry
+// (`playerWroteItWhole`). Says so on a NOTE line, with what the recorders
+// heard.
 inline bool takeAgain(int take, bool recordersAgree, bool streamBroke, int droppedCycles,
-                      const std::string& heard)
+                      const std::string& heard, bool playerWroteItWhole = false)
 {
     if (take >= MostTakes)
         return false;
@@ -24,6 +26,8 @@ inline bool takeAgain(int take, bool recordersAgree, bool streamBroke, int dropp
         why = "the server lost frames on the way to a recorder";
     else if (streamBroke && droppedCycles > 0)
         why = "the server played on without " + std::to_string(droppedCycles) + " quanta of the stream";
+    else if (streamBroke && playerWroteItWhole)
+        why = "the player wrote every frame in time, and the server lost some";
     else
         return false;
     std::cout << "NOTE: take " << take << " taken again: " << why << " (" << heard << ")" << std::endl;
