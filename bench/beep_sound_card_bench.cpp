@@ -18,10 +18,15 @@
 // stream too slow and went on without its quantum. With
 // TONKEL_BENCH_APLAY=N each server also plays N times a continuous 2 s tone
 // through aplay (256-frame periods, a 2048-frame buffer), recorded the same
-// way: what the server does with a plain stream, beside the stand-in.
+// way, each after a playback of the stand-in: what the server does with a
+// plain stream, at the same time as the stand-in's. With TONKEL_BENCH_TAP=1
+// the stand-in plays through a tap in front of the server that keeps what
+// it wrote, and each playback with a hole says whether the stand-in wrote
+// every tone exactly and never ran dry, which makes the hole the server's.
 
 #include "platform/linux/beep_sound_card.h"
 #include "support/pipewire_server.h"
+#include "support/player_tap.h"
 #include "support/pulse_server.h"
 #include "support/tone_track.h"
 
@@ -145,35 +150,32 @@ void printTooSlow(const char* who, int before, const test::SoundServer& server)
         std::printf("%s the server found the stream too slow in %d cycles\n", who, now - before);
 }
 
-// A continuous tone through aplay, as a plain ALSA program plays it.
-HoleCount aplayRuns(test::SoundServer& server, int runs, const QString& toneFile)
+// A continuous tone through aplay, as a plain ALSA program plays it: one
+// playback, number `r`, added to `count`.
+void aplayOnce(test::SoundServer& server, int r, const QString& toneFile, HoleCount& count)
 {
-    HoleCount count;
-    for (int r = 1; r <= runs; ++r) {
-        if (!server.startRecording(2)) {
-            std::fprintf(stderr, "recording did not start\n");
-            return count;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        const int slowBefore = server.streamCyclesDropped();
-        QProcess aplay;
-        aplay.setProcessChannelMode(QProcess::ForwardedChannels);
-        aplay.start(QStringLiteral("aplay"),
-                    {QStringLiteral("-q"), QStringLiteral("-t"), QStringLiteral("raw"), QStringLiteral("-f"),
-                     QStringLiteral("S16_LE"), QStringLiteral("-r"), QString::number(Rate),
-                     QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("--period-size=256"),
-                     QStringLiteral("--buffer-size=2048"), toneFile});
-        if (!aplay.waitForFinished(10000) || aplay.exitCode() != 0)
-            std::fprintf(stderr, "aplay failed\n");
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        const std::vector<Hole> holes = count.add(server.stopRecordingsS16());
-        if (!holes.empty()) {
-            std::printf("aplay %d:\n", r);
-            printHoles(holes);
-        }
-        printTooSlow(("aplay " + std::to_string(r) + ":").c_str(), slowBefore, server);
+    if (!server.startRecording(2)) {
+        std::fprintf(stderr, "recording did not start\n");
+        return;
     }
-    return count;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const int slowBefore = server.streamCyclesDropped();
+    QProcess aplay;
+    aplay.setProcessChannelMode(QProcess::ForwardedChannels);
+    aplay.start(QStringLiteral("aplay"),
+                {QStringLiteral("-q"), QStringLiteral("-t"), QStringLiteral("raw"), QStringLiteral("-f"),
+                 QStringLiteral("S16_LE"), QStringLiteral("-r"), QString::number(Rate), QStringLiteral("-c"),
+                 QStringLiteral("1"), QStringLiteral("--period-size=256"), QStringLiteral("--buffer-size=2048"),
+                 toneFile});
+    if (!aplay.waitForFinished(10000) || aplay.exitCode() != 0)
+        std::fprintf(stderr, "aplay failed\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const std::vector<Hole> holes = count.add(server.stopRecordingsS16());
+    if (!holes.empty()) {
+        std::printf("     aplay %d:\n", r);
+        printHoles(holes);
+    }
+    printTooSlow(("     aplay " + std::to_string(r) + ":").c_str(), slowBefore, server);
 }
 
 QString writeToneFile(const QString& dir)
@@ -231,7 +233,16 @@ int run(const std::string& serverName, int playbacks, int passes)
                 "tone error", "not sine", "disturbed", "pass (ms)", "loop (ms)", "closed after", "slowest");
     int hangs = 0;
     HoleCount holeCount;
-    BeepSoundCard beep;
+    // With a tap, each playback with a hole says whether the stand-in wrote
+    // every tone exactly and never ran dry: then the hole is the server's.
+    const bool tapped = qEnvironmentVariableIntValue("TONKEL_BENCH_TAP") != 0;
+    test::PlayerTap tap;
+    int holesWrittenWhole = 0;
+    BeepSoundCard beep(tapped ? tap.pcmName() : "default");
+    const int aplays = qEnvironmentVariableIntValue("TONKEL_BENCH_APLAY");
+    QTemporaryDir toneDir;
+    const QString toneFile = aplays > 0 ? writeToneFile(toneDir.path()) : QString();
+    HoleCount aplayHoles;
     for (int r = 1; r <= playbacks; ++r) {
         if (!server.startRecording(2)) {
             std::fprintf(stderr, "recording did not start\n");
@@ -312,15 +323,29 @@ int run(const std::string& serverName, int playbacks, int passes)
                     toneError, mismatched, track.disturbed(), passLengths, ms(returned - begin),
                     ms(closedAt - returned), slowest);
         printHoles(holes);
+        if (tapped && !holes.empty()) {
+            const bool whole = beep.underruns() == 0 &&
+                               test::holdsExactly(tap.written(), steps,
+                                                  {Rate, BeepSoundCard::Amplitude, BeepSoundCard::FadeFrames});
+            holesWrittenWhole += whole ? 1 : 0;
+            std::printf("     the stand-in %s\n", whole ? "wrote every tone exactly and never ran dry"
+                                                       : "did not write the tones exactly, or ran dry");
+        }
         printTooSlow("    ", slowBefore, server);
+        // aplay plays between the stand-in's playbacks, so that both meet
+        // the same moods of the machine.
+        if (r <= aplays)
+            aplayOnce(server, r, toneFile, aplayHoles);
     }
     std::printf("hangs (a call over its tone by 1 s, or no close): %d of %d playbacks\n", hangs,
                 playbacks);
     holeCount.print("stand-in", server.quantumFrames());
-    if (const int aplays = std::atoi(qgetenv("TONKEL_BENCH_APLAY").constData()); aplays > 0) {
-        QTemporaryDir dir;
-        aplayRuns(server, aplays, writeToneFile(dir.path())).print("aplay, 2 s tone", server.quantumFrames());
-    }
+    if (tapped)
+        std::printf("of the stand-in's playbacks with a hole, %d had every tone written exactly and never "
+                    "ran dry\n",
+                    holesWrittenWhole);
+    if (aplays > 0)
+        aplayHoles.print("aplay, 2 s tone, between them", server.quantumFrames());
     return 0;
 }
 
