@@ -15,11 +15,12 @@
 // Two recorders hear each playback. A hole both heard at the same place
 // the sink played; one only one heard, that recorder lost on its way. On
 // PipeWire a playback also says in how many cycles the server found the
-// stream too slow and went on without its quantum. With
-// TONKEL_BENCH_APLAY=N each server also plays N times a continuous 2 s tone
-// through aplay (256-frame periods, a 2048-frame buffer), recorded the same
-// way, each after a playback of the stand-in: what the server does with a
-// plain stream, at the same time as the stand-in's. With TONKEL_BENCH_TAP=1
+// stream too slow and went on without its quantum, and the summary how
+// many streams ran dry inside the tones. With TONKEL_BENCH_APLAY=N, after
+// each of the first N playbacks aplay plays a continuous 2 s tone
+// (256-frame periods, a 2048-frame buffer), recorded the same way: what
+// the server does with a plain stream, in the same minutes as the
+// stand-in's. With TONKEL_BENCH_TAP=1
 // the stand-in plays through a tap in front of the server that keeps what
 // it wrote, and each playback with a hole says whether the stand-in wrote
 // every tone exactly and never ran dry, which makes the hole the server's.
@@ -232,6 +233,7 @@ int run(const std::string& serverName, int playbacks, int passes)
     std::printf("%-4s %6s %9s %11s %10s %10s %16s %10s %13s %8s\n", "run", "seams", "max seam",
                 "tone error", "not sine", "disturbed", "pass (ms)", "loop (ms)", "closed after", "slowest");
     int hangs = 0;
+    int ranDry = 0; // playbacks whose stream ran dry inside the tones
     HoleCount holeCount;
     // With a tap, each playback with a hole says whether the stand-in wrote
     // every tone exactly and never ran dry: then the hole is the server's.
@@ -267,6 +269,7 @@ int run(const std::string& serverName, int playbacks, int passes)
         const std::vector<Hole> holes = holeCount.add(recordings);
         if (slowest > 1000 || !closed)
             ++hangs;
+        ranDry += beep.underruns() > 0 ? 1 : 0;
 
         if (const char* dir = std::getenv("TONKEL_BENCH_RECORDINGS")) {
             // Keeps each recording (raw s16le mono 48 kHz) for a closer look.
@@ -339,6 +342,7 @@ int run(const std::string& serverName, int playbacks, int passes)
     }
     std::printf("hangs (a call over its tone by 1 s, or no close): %d of %d playbacks\n", hangs,
                 playbacks);
+    std::printf("streams that ran dry inside the tones: %d of %d playbacks\n", ranDry, playbacks);
     holeCount.print("stand-in", server.quantumFrames());
     if (tapped)
         std::printf("of the stand-in's playbacks with a hole, %d had every tone written exactly and never "
