@@ -460,9 +460,12 @@ INSTANTIATE_TEST_SUITE_P(Servers, BeepSlightlyLateCallTest,
                                     std::to_string(std::get<1>(info.param)) + "ms";
                          });
 
-// Keeps every core busy for `span` at a real-time priority, above every
-// normal thread and below the sound server's (and its plugin's) data
-// threads. False where the system grants no such priority.
+// Keeps every core busy for `span` at a real-time priority: above every
+// normal thread and above the lowest real-time one, which the threads of
+// our streams' ALSA plugins run at, and below the sound servers' own
+// (PulseAudio's sink at 5, PipeWire's data threads, also the one its
+// plugin runs in our process, at 88), so that the server plays on. False
+// where the system grants no such priority.
 bool holdEveryCore(std::chrono::milliseconds span)
 {
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
@@ -474,7 +477,7 @@ bool holdEveryCore(std::chrono::milliseconds span)
             CPU_ZERO(&one);
             CPU_SET(core, &one);
             sched_param priority{};
-            priority.sched_priority = 10;
+            priority.sched_priority = sched_get_priority_min(SCHED_FIFO) + 1;
             if (pthread_setaffinity_np(pthread_self(), sizeof one, &one) != 0 ||
                 pthread_setschedparam(pthread_self(), SCHED_FIFO, &priority) != 0)
                 return;
@@ -491,21 +494,23 @@ bool holdEveryCore(std::chrono::milliseconds span)
 
 using BeepHeldUpTest = ServerTest<std::tuple<ServerCase, int>>;
 
-// The stream's own thread is held up for twice what its buffer holds (the
-// server goes on playing): the device runs dry in the middle of the tone,
-// and the stand-in says so. The recording tests take a count of 0, with
-// what the stand-in wrote, as proof that a hole was the server's. Nothing
-// is recorded here: held up as well, the recorders would lose frames of
-// their own.
+// The stream's own thread is held up, in the middle of a long tone, for
+// twice what its buffer holds while the server goes on playing: the device
+// runs dry, and the stand-in says so. The recording tests take a count of
+// 0, with what the stand-in wrote, as proof that a hole was the server's.
+// Nothing is recorded here: held up as well, the recorders would lose
+// frames of their own.
 TEST_P(BeepHeldUpTest, AStreamHeldUpUntilItRunsDryCountsAnUnderrun)
 {
     const auto heldFor = std::chrono::milliseconds(std::get<1>(GetParam()));
     bool held = false;
     std::thread holder([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // Past the opening of the stream, even on a busy machine, and well
+        // before the tone's end.
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
         held = holdEveryCore(heldFor);
     });
-    EXPECT_TRUE(beep->sound(800, 1000));
+    EXPECT_TRUE(beep->sound(800, 2000));
     holder.join();
     QCoreApplication::processEvents();
     EXPECT_TRUE(beep->waitUntilClosed(std::chrono::seconds(5)));

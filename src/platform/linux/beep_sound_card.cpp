@@ -153,6 +153,7 @@ private:
     // after every successful prepare: the device is gone.
     int underrunsInARow_ = 0;
     bool empty_ = false; // nothing written since the device was last found empty
+    Clock::time_point lastLook_{}; // at the device's room
     std::uint64_t generated_ = 0;
     std::uint64_t toneOffset_ = 0;
     std::uint32_t sinePhase_ = 0;
@@ -308,15 +309,19 @@ void BeepSoundCard::Stream::noteEmpty()
 // tells that it had played all it had (and was prepared again).
 snd_pcm_sframes_t BeepSoundCard::Stream::readRoom(bool& ranDry)
 {
+    // Away for longer than the whole buffer lasts, the device has run dry
+    // whatever it reports. PulseAudio's plugin may not report an underrun
+    // its server had, or not yet: the whole buffer free is as telling.
+    const auto now = Clock::now();
+    const bool away = lastLook_ != Clock::time_point{} && now - lastLook_ > timeOfFrames(chunk_.size());
+    lastLook_ = now;
     snd_pcm_sframes_t room = snd_pcm_avail_update(pcm_);
     if (room == -EPIPE) {
         if (!recoverUnderrun())
             return -EPIPE;
         ranDry = true;
         room = snd_pcm_avail_update(pcm_);
-    } else if (room >= static_cast<snd_pcm_sframes_t>(chunk_.size())) {
-        // PulseAudio's plugin may not report an underrun its server had:
-        // the whole buffer free is as telling.
+    } else if (away || room >= static_cast<snd_pcm_sframes_t>(chunk_.size())) {
         noteEmpty();
     }
     return room;
