@@ -469,7 +469,7 @@ INSTANTIATE_TEST_SUITE_P(Servers, BeepSlightlyLateCallTest,
 bool holdEveryCore(std::chrono::milliseconds span)
 {
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    std::atomic<unsigned> granted{0};
+    std::atomic<unsigned> granted{0}, answered{0};
     std::vector<std::thread> holders;
     for (unsigned core = 0; core < cores; ++core) {
         holders.emplace_back([&, core] {
@@ -478,12 +478,16 @@ bool holdEveryCore(std::chrono::milliseconds span)
             CPU_SET(core, &one);
             sched_param priority{};
             priority.sched_priority = sched_get_priority_min(SCHED_FIFO) + 1;
-            if (pthread_setaffinity_np(pthread_self(), sizeof one, &one) != 0 ||
-                pthread_setschedparam(pthread_self(), SCHED_FIFO, &priority) != 0)
-                return;
-            ++granted;
+            const bool mine = pthread_setaffinity_np(pthread_self(), sizeof one, &one) == 0 &&
+                              pthread_setschedparam(pthread_self(), SCHED_FIFO, &priority) == 0;
+            granted += mine ? 1 : 0;
+            ++answered;
+            // All cores are taken at once: one taken late would leave the
+            // stream's thread a moment to run.
+            while (answered < cores) {
+            }
             const auto until = std::chrono::steady_clock::now() + span;
-            while (std::chrono::steady_clock::now() < until) {
+            while (mine && granted == cores && std::chrono::steady_clock::now() < until) {
             }
         });
     }
