@@ -1,7 +1,5 @@
 #pragma once
 
-#include "support/tone_track.h"
-
 #include <QTemporaryDir>
 
 #include <cstdint>
@@ -28,10 +26,5 @@ public:
 private:
     QTemporaryDir dir_;
 };
-
-// `written` is the samples of `steps` back to back (see expectedTones),
-// from its first sample, and silence after them.
-bool holdsExactly(const std::vector<std::int16_t>& written, const std::vector<ToneStep>& steps,
-                  const ToneTrackSettings& settings);
 
 } // namespace tonkel::test

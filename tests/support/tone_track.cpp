@@ -76,6 +76,16 @@ std::vector<std::int16_t> expectedTones(const std::vector<ToneStep>& steps,
     return out;
 }
 
+bool holdsExactly(const std::vector<std::int16_t>& written, const std::vector<ToneStep>& steps,
+                  const ToneTrackSettings& settings)
+{
+    const std::vector<std::int16_t> expected = expectedTones(steps, settings);
+    return written.size() >= expected.size() &&
+           std::equal(expected.begin(), expected.end(), written.begin(), same) &&
+           std::all_of(written.begin() + static_cast<std::ptrdiff_t>(expected.size()), written.end(),
+                       [](std::int16_t s) { return s == 0; });
+}
+
 ToneTrack trackTones(const std::vector<std::int16_t>& recording, const std::vector<ToneStep>& steps,
                      const ToneTrackSettings& settings)
 {

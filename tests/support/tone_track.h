@@ -66,6 +66,12 @@ struct ToneTrack {
 std::vector<std::int16_t> expectedTones(const std::vector<ToneStep>& steps,
                                         const ToneTrackSettings& settings);
 
+// `written` is the samples of `steps` back to back, from its first
+// sample, and silence after them: what a player wrote, taken before any
+// server had it.
+bool holdsExactly(const std::vector<std::int16_t>& written, const std::vector<ToneStep>& steps,
+                  const ToneTrackSettings& settings);
+
 // Walks `recording` along the expected samples of `steps`, from the first
 // sound on, telling inserted silence from lost samples.
 ToneTrack trackTones(const std::vector<std::int16_t>& recording, const std::vector<ToneStep>& steps,
