@@ -229,11 +229,15 @@ var Module = (() => {
         if (item.radio)
           node.setAttribute("aria-checked", "false");
         node.addEventListener("click", () => choose(item.command));
+        node.addEventListener("mousedown", (event) => event.preventDefault());
         node.addEventListener("mouseenter", () => node.focus());
         popup.append(node);
         menuItems.set(item.command, node);
       }
       const holder = element("div", { className: "menu-holder", role: "none" }, [top, popup]);
+      // A click on the bar leaves the focus where it was, as on a desktop,
+      // so that it can go back there.
+      top.addEventListener("mousedown", (event) => event.preventDefault());
       top.addEventListener("click", () => (popup.hidden ? openMenu(tops.indexOf(top), false) : closeMenus(true)));
       top.addEventListener("mouseenter", () => {
         if (tops.some((other) => other.getAttribute("aria-expanded") === "true") && popup.hidden)
