@@ -112,7 +112,10 @@ function follow(recording, expected, firstAudible) {
   return { holes, heard: e };
 }
 
-test('the sound card: every buffer heard in order, sample for sample; slots of 5 or 6 buffers; a pause keeps the queued samples', { skip }, async () => {
+// A hidden tab's setTimeout fires about once a second; the slots must keep
+// their 125 ms all the same. Opening another tab hides the page.
+for (const hidden of [false, true])
+test(`the sound card${hidden ? ', in a hidden tab' : ''}: every buffer heard in order, sample for sample; slots of 5 or 6 buffers; a pause keeps the queued samples`, { skip }, async () => {
   const tones = [800, 1010, 1200];
   const pattern = 'ABCABCAB';
   const passes = 2;
@@ -120,6 +123,11 @@ test('the sound card: every buffer heard in order, sample for sample; slots of 5
   const notes = [];
   for (let take = 1; ; ++take) {
     const page = await openPage();
+    let cover;
+    if (hidden) {
+      cover = await browser.send('Target.createTarget', { url: 'about:blank' });
+      await page.until('the page to be hidden', 'document.visibilityState === "hidden"');
+    }
     pulse.startRecorder();
     pulse.startRecorder();
     await sleep(300);
@@ -134,8 +142,9 @@ test('the sound card: every buffer heard in order, sample for sample; slots of 5
     const expected = await page.evaluate(`soundTest.expected(${JSON.stringify(fills)})`);
     const pending = await page.evaluate('Module._sound_test_paused() === 1');
     assert.ok(pending, 'the stream is paused after the run');
-    await page.send('Page.close').catch(() => {});
     await browser.send('Target.closeTarget', { targetId: page.targetId }).catch(() => {});
+    if (cover)
+      await browser.send('Target.closeTarget', { targetId: cover.targetId }).catch(() => {});
 
     // The buffers in the order filled: silence before the first slot, then
     // the slots of each run in the pattern's order, each 5 or 6 buffers;
