@@ -15,6 +15,7 @@
 
 #include <emscripten/emscripten.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -60,11 +61,30 @@ struct Page {
     BeepPlayer beepPlayer{pattern, beeper, timerChip, clock, PlatformFamily::WindowsNT};
     std::vector<Fill> fills;
     bool beepsDone = false;
+    // For the CPU bench: the samples of each tone's first second, made once
+    // and then copied, so that what is measured is the platform's part.
+    bool fromTable = false;
+    std::map<std::int32_t, std::vector<std::int16_t>> tables;
+
+    bool fillFromTable(const FillCall& call, std::int16_t* samples, std::int32_t& count)
+    {
+        auto& table = tables[pattern.soundingFrequency];
+        if (table.empty()) {
+            table.resize(11025);
+            writeSine(table.data(), 11025, 0, 11025, pattern.soundingFrequency);
+        }
+        const auto first = static_cast<std::uint32_t>(call.filledCount) * static_cast<std::uint32_t>(count);
+        for (std::int32_t i = 0; i < count; ++i)
+            samples[i] = table[(first + static_cast<std::uint32_t>(i)) % 11025];
+        return true;
+    }
 
     Page()
     {
         waveOutput.onFillBuffer = [this](const FillCall& call, std::int16_t* samples, std::int32_t& count) {
             fills.push_back({call.filledCount, pattern.soundingFrequency});
+            if (fromTable)
+                return fillFromTable(call, samples, count);
             return soundCard.fillBuffer(call, samples, count);
         };
         soundCard.streamStartTimer().setOnTimer([this] { soundCard.startStream("0"); });
@@ -111,6 +131,7 @@ EMSCRIPTEN_KEEPALIVE void sound_test_beep(int a, int b, int c, const char* patte
     page->beepPlayer.scheduleStart();
 }
 
+EMSCRIPTEN_KEEPALIVE void sound_test_use_table(int on) { page->fromTable = on != 0; }
 EMSCRIPTEN_KEEPALIVE int sound_test_beeps_done() { return page->beepsDone ? 1 : 0; }
 EMSCRIPTEN_KEEPALIVE int sound_test_playing() { return page->soundCard.slotTimer().isEnabled() ? 1 : 0; }
 EMSCRIPTEN_KEEPALIVE int sound_test_paused() { return page->waveOutput.isPaused() ? 1 : 0; }

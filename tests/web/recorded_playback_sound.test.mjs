@@ -140,6 +140,7 @@ test(`the sound card${hidden ? ', in a hidden tab' : ''}: every buffer heard in 
     const takes = await pulse.stopRecorders();
     const fills = (await page.evaluate('soundTest.fills()')).slice(firstFill);
     const expected = await page.evaluate(`soundTest.expected(${JSON.stringify(fills)})`);
+    const underruns = await page.evaluate('TonkelAudio.underruns');
     const pending = await page.evaluate('Module._sound_test_paused() === 1');
     assert.ok(pending, 'the stream is paused after the run');
     await browser.send('Target.closeTarget', { targetId: page.targetId }).catch(() => {});
@@ -192,10 +193,19 @@ test(`the sound card${hidden ? ', in a hidden tab' : ''}: every buffer heard in 
     // recorders began at different moments.
     const heardAs = (v) => JSON.stringify({ holes: v.holes, brokeAt: v.brokeAt, heard: v.heard });
     const same = heardAs(views[0]) === heardAs(views[1]);
-    const description = views.map((v, i) => `recorder ${i + 1}: ${JSON.stringify(v).slice(0, 400)}`).join('\n');
-    if (same || take >= Takes)
+    const description =
+      views.map((v, i) => `recorder ${i + 1}: ${JSON.stringify(v).slice(0, 400)}`).join('\n') +
+      `\nthe worklet ran dry in ${underruns} render quanta`;
+    // Both heard the same: the sink played it so. That is the page's fault
+    // where the worklet ran dry (the refills came late); where it never
+    // did, every sample left the page in time and the hole was made behind
+    // it, in Chromium's audio output or the server: taken again.
+    if ((same && underruns > 0) || take >= Takes)
       assert.fail(`the recording differs from the buffers filled (take ${take}):\n${description}`);
-    notes.push(`NOTE take ${take}: the recorders heard the playback broken each its own way; taken again\n${description}`);
+    notes.push(same
+      ? `NOTE take ${take}: both recorders heard a hole the worklet did not make; taken again\n${description}`
+      : `NOTE take ${take}: the recorders heard the playback broken each its own way; taken again\n${description}`);
+    console.log(notes[notes.length - 1]);
   }
 });
 

@@ -152,7 +152,7 @@ test('the frames rendered are reported at least every 256 frames, and at once wi
   thread.send({ type: 'start', paused: false });
   thread.render(1); // frame 1408: half the buffer
   thread.render(1); // 1536: the buffer's end
-  assert.deepEqual(thread.reports.slice(5), [{ frame: 1536, done: [0], tones: [] }]);
+  assert.deepEqual(thread.reports.slice(5), [{ frame: 1536, done: [0], tones: [], dry: 0 }]);
 });
 
 // Runs the worklet's Beep: each tone is asked for only once the one before

@@ -138,7 +138,7 @@
         fn();
       if (wakeHeld) {
         wakeHeld = false;
-        wakeClocks();
+        wakeDue();
       }
     });
   }
@@ -154,6 +154,7 @@
   let perfOffsetUs = 0; // the clock's time less performance.now() on setTimeout
   let lastNowUs = 0;
   let timeout = null;
+  let timeoutTarget = null; // the due time it is armed for, or 'watch'
 
   function frameUs(frame) {
     return anchorUs + (frame * 1e6) / context.sampleRate;
@@ -198,36 +199,52 @@
     frameAt = performance.now();
   }
 
-  function wakeClocks() {
+  // Wakes the clocks whose earliest timer is due; while a Beep holds the
+  // program, once it has returned.
+  function wakeDue() {
     if (held > 0) {
       wakeHeld = true;
       return;
     }
-    for (const wake of Array.from(clocks.values()))
-      wake();
+    const t = tickTime();
+    for (const clock of Array.from(clocks.values())) {
+      if (clock.due <= t)
+        clock.wake();
+    }
+    armTimeout();
   }
 
-  // Wakes the clocks at `dueUs` at the latest; on the audio clock the
-  // reports do, and this only watches for their end.
-  function wakeAt(dueUs) {
+  // On the audio clock the reports wake the timers and setTimeout only
+  // watches for their end; before, it wakes them at the earliest due time.
+  function armTimeout() {
+    let due = Infinity;
+    for (const clock of clocks.values())
+      due = Math.min(due, clock.due);
+    checkStale();
+    const target = !Number.isFinite(due) ? null : onAudio ? 'watch' : due;
+    if (target === timeoutTarget)
+      return;
     if (timeout !== null)
       clearTimeout(timeout);
     timeout = null;
-    if (!Number.isFinite(dueUs))
+    timeoutTarget = target;
+    if (target === null)
       return;
-    let delayMs = Math.max(0, (dueUs - now()) / 1000);
-    if (onAudio)
-      delayMs = Math.max(delayMs, StaleMs);
+    const delayMs = target === 'watch' ? StaleMs : Math.max(0, (due - now()) / 1000);
     timeout = setTimeout(() => {
       timeout = null;
-      wakeClocks();
+      timeoutTarget = null;
+      wakeDue();
     }, delayMs);
   }
 
   // --- Reports of the worklet ---------------------------------------------
 
+  let dry = 0;
+
   function report(message) {
     noteFrame(message.frame);
+    dry = message.dry;
     for (const id of message.tones) {
       const resolve = toneWaiters.get(id);
       toneWaiters.delete(id);
@@ -241,7 +258,7 @@
           stream.done(index);
       });
     }
-    wakeClocks();
+    wakeDue();
   }
 
   // --- Beep tones -----------------------------------------------------------
@@ -319,17 +336,26 @@
 
     beep,
 
+    // A clock of the program: `wake` fires its due timers; wakeAt tells
+    // when its earliest one is due (Infinity: none).
     addClock(wake) {
       const id = nextClock++;
-      clocks.set(id, wake);
+      clocks.set(id, { wake, due: Infinity });
       return id;
     },
     removeClock(id) {
       clocks.delete(id);
+      armTimeout();
+    },
+    wakeAt(id, dueUs) {
+      const clock = clocks.get(id);
+      if (clock) {
+        clock.due = dueUs;
+        armTimeout();
+      }
     },
     now,
     tickTime,
-    wakeAt,
     post(fn) {
       post(() => deliver(fn));
     },
@@ -337,6 +363,11 @@
     // For tests and the page: the context, once there.
     get context() {
       return context;
+    },
+    // Render quanta in which the playing stream found no buffer queued:
+    // each a hole in the sound, the refills having come too late.
+    get underruns() {
+      return dry;
     },
     get clockOnAudio() {
       checkStale();

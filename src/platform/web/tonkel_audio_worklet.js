@@ -7,7 +7,8 @@
 // Messages in (port): {type: 'buffer', index, samples: Float32Array},
 // {type: 'start', paused}, {type: 'pause', paused}, {type: 'reset'},
 // {type: 'tone', id, frequency, ms}.
-// Messages out: {frame, done: [buffer indices], tones: [tone ids]}, at least
+// Messages out: {frame, done: [buffer indices], tones: [tone ids], dry: the
+// quanta so far in which the playing stream ran out of buffers}, at least
 // every ReportFrames frames and at the end of every quantum that finished a
 // buffer or a tone.
 
@@ -35,6 +36,7 @@ class TonkelAudioProcessor extends AudioWorkletProcessor {
     this.chainMs = 0; // ms of tones in the chain so far
     this.chainEnd = 0; // frame after the chain's last tone
     this.phase = 0;
+    this.dry = 0; // quanta in which the playing stream had nothing queued
     this.leadFrames = Math.round((ToneLeadMs * sampleRate) / 1000);
     this.port.onmessage = (event) => this.receive(event.data);
   }
@@ -88,7 +90,7 @@ class TonkelAudioProcessor extends AudioWorkletProcessor {
       this.playTones(out, frames);
     this.frame += frames;
     if (this.done.length > 0 || this.tonesDone.length > 0 || this.frame - this.lastReport >= ReportFrames) {
-      this.port.postMessage({ frame: this.frame, done: this.done, tones: this.tonesDone });
+      this.port.postMessage({ frame: this.frame, done: this.done, tones: this.tonesDone, dry: this.dry });
       this.done = [];
       this.tonesDone = [];
       this.lastReport = this.frame;
@@ -98,6 +100,8 @@ class TonkelAudioProcessor extends AudioWorkletProcessor {
 
   playBuffers(out) {
     let at = 0;
+    if (this.queue.length === 0)
+      ++this.dry;
     while (at < out.length && this.queue.length > 0) {
       const head = this.queue[0];
       const count = Math.min(out.length - at, head.samples.length - head.position);
@@ -109,6 +113,8 @@ class TonkelAudioProcessor extends AudioWorkletProcessor {
         this.done.push(head.index);
       }
     }
+    if (at < out.length && at > 0)
+      ++this.dry;
   }
 
   playTones(out, frames) {

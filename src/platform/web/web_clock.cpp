@@ -14,7 +14,7 @@ EM_JS(int, tonkelWebClockAdd, (tonkel::WebClock* self), {
 EM_JS(void, tonkelWebClockRemove, (int id), { globalThis['TonkelAudio'].removeClock(id); });
 EM_JS(double, tonkelWebClockNow, (), { return globalThis['TonkelAudio'].now(); });
 EM_JS(double, tonkelWebClockTickTime, (), { return globalThis['TonkelAudio'].tickTime(); });
-EM_JS(void, tonkelWebClockWakeAt, (double dueUs), { globalThis['TonkelAudio'].wakeAt(dueUs); });
+EM_JS(void, tonkelWebClockWakeAt, (int id, double dueUs), { globalThis['TonkelAudio'].wakeAt(id, dueUs); });
 
 tonkel::Microseconds fromPage(double us) { return tonkel::Microseconds(static_cast<std::int64_t>(std::floor(us))); }
 
@@ -102,7 +102,7 @@ void WebClock::rearm()
     double due = std::numeric_limits<double>::infinity();
     for (const auto& [id, timer] : running_)
         due = std::min(due, static_cast<double>(timer.due.count()));
-    tonkelWebClockWakeAt(due);
+    tonkelWebClockWakeAt(pageId_, due);
 }
 
 } // namespace tonkel
