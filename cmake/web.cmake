@@ -11,15 +11,20 @@ foreach(target tonkel_core tonkel_test_doubles)
   target_link_options(${target} PUBLIC -fexceptions)
 endforeach()
 
+# The browser's platform: Web Audio for the stream and Beep, and the clock
+# on the audio worklet's frames (their scripts: src/platform/web/*.js).
 tonkel_sources(TONKEL_WEB_PLATFORM_SOURCES src/platform/web)
+add_library(tonkel_web_platform STATIC ${TONKEL_WEB_PLATFORM_SOURCES})
+target_link_libraries(tonkel_web_platform PUBLIC tonkel_core)
+
 tonkel_sources(TONKEL_WEB_APP_SOURCES src/web_app)
-add_library(tonkel_web_app STATIC ${TONKEL_WEB_APP_SOURCES} ${TONKEL_WEB_PLATFORM_SOURCES})
-target_link_libraries(tonkel_web_app PUBLIC tonkel_core)
+add_library(tonkel_web_app STATIC ${TONKEL_WEB_APP_SOURCES})
+target_link_libraries(tonkel_web_app PUBLIC tonkel_web_platform)
 
 # The boxes and Beep wait by suspending the module (Asyncify); the page calls
 # the exports directly and is told what waits (docs/web.md).
 set(TONKEL_WEB_EXPORTS _main _malloc _free _tonkel_design _tonkel_button_pressed _tonkel_menu_chosen
-  _tonkel_deliver_held_ticks _tonkel_timeout_tick)
+  _tonkel_deliver_held_ticks)
 list(JOIN TONKEL_WEB_EXPORTS "," TONKEL_WEB_EXPORT_LIST)
 add_executable(tonkel src/web_app/main.cpp)
 target_link_libraries(tonkel PRIVATE tonkel_web_app)
