@@ -440,6 +440,8 @@ var Module = (() => {
         node.setAttribute("aria-checked", checked ? "true" : "false");
     },
     setHeld(held) {
+      // The window is busy while a Beep holds the program.
+      windowElement.setAttribute("aria-busy", held ? "true" : "false");
       events.setHeld(held);
     },
     post(event) {
