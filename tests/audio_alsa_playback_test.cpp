@@ -429,11 +429,11 @@ TEST(AlsaNoDevice, TheProgramSaysSoOnceAndGoesOn)
     ASSERT_EQ(window.dialogs.shown.size(), 1u);
     EXPECT_EQ(window.dialogs.shown[0].kind, RecordingDialogs::Kind::Message);
     EXPECT_EQ(window.dialogs.shown[0].text, std::string("Audio Out failed because: \r") + snd_strerror(-ENOENT));
-    window.form->startButton->click();
+    window.ui.startButton->click();
     window.clock.advance(6s);
     EXPECT_EQ(window.dialogs.shown.size(), 1u);
-    EXPECT_EQ(window.form->pattern().passesCounted, 5);
-    EXPECT_FALSE(window.form->soundCardPlayer().slotTimer().isEnabled());
+    EXPECT_EQ(window.controller().pattern().passesCounted, 5);
+    EXPECT_FALSE(window.controller().soundCardPlayer().slotTimer().isEnabled());
 }
 
 } // namespace

@@ -182,6 +182,7 @@ protected:
     // Forgets the last take and records afresh with a new window.
     void retake()
     {
+        ui.reset();
         form.reset();
         stream.clear();
         filledFreq.clear();
@@ -214,25 +215,26 @@ protected:
     void openWindow()
     {
         doubles = std::make_unique<WindowDoubles>();
-        form = std::make_unique<MainWindow>(
-            doubles->services(clock, std::make_unique<AlsaWaveOutput>()), doubles->info);
-        audio = static_cast<AlsaWaveOutput*>(&form->waveOutput());
+        auto device = std::make_unique<AlsaWaveOutput>();
+        audio = device.get();
+        form = std::make_unique<MainWindow>(doubles->services(clock, std::move(device)), doubles->info);
+        ui = std::make_unique<WindowParts>(*form);
         auto fill = audio->onFillBuffer;
         audio->onFillBuffer = [this, fill](const FillCall& call, std::int16_t* samples, std::int32_t& count) {
             const auto first = static_cast<std::size_t>(call.filledCount) * BufferFrames;
             const bool answer = fill(call, samples, count);
             stream.resize(first + BufferFrames);
             std::copy(samples, samples + BufferFrames, stream.begin() + static_cast<std::ptrdiff_t>(first));
-            filledFreq.push_back(form->pattern().soundingFrequency);
+            filledFreq.push_back(form->controller().pattern().soundingFrequency);
             return answer;
         };
-        form->soundCardPlayer().slotTimer().setOnTimer([this] {
+        form->controller().soundCardPlayer().slotTimer().setOnTimer([this] {
             ticks.push_back(clock.now());
-            doubles->app.dispatch([this] { form->soundCardPlayer().beginNextSlot(); });
+            doubles->app.dispatch([this] { form->controller().soundCardPlayer().beginNextSlot(); });
         });
-        form->toneAEntry->setText(QString::number(A));
-        form->toneBEntry->setText(QString::number(B));
-        form->toneCEntry->setText(QString::number(C));
+        ui->toneAEntry->setText(QString::number(A));
+        ui->toneBEntry->setText(QString::number(B));
+        ui->toneCEntry->setText(QString::number(C));
         ASSERT_TRUE(runUntil([&] { return audio->filledCount() >= 12; }));
         ASSERT_TRUE(doubles->dialogs.shown.empty());
     }
@@ -241,13 +243,13 @@ protected:
     // first buffer filled after the press.
     std::size_t playRun(const QString& pattern, int passes)
     {
-        form->patternEntry->setText(pattern);
-        form->passesEntry->setText(QString::number(passes));
+        ui->patternEntry->setText(pattern);
+        ui->passesEntry->setText(QString::number(passes));
         const std::size_t firstBuffer = filledFreq.size();
         startedAt = clock.now();
         ticks.clear();
-        form->startButton->click();
-        EXPECT_TRUE(runUntil([&] { return !form->soundCardPlayer().slotTimer().isEnabled(); }, passes * 1000 + 5000));
+        ui->startButton->click();
+        EXPECT_TRUE(runUntil([&] { return !form->controller().soundCardPlayer().slotTimer().isEnabled(); }, passes * 1000 + 5000));
         runFor(200ms);
         return firstBuffer;
     }
@@ -279,6 +281,7 @@ protected:
     QtClock clock;
     std::unique_ptr<WindowDoubles> doubles;
     std::unique_ptr<MainWindow> form;
+    std::unique_ptr<WindowParts> ui;
     AlsaWaveOutput* audio = nullptr;
 
     std::vector<std::int16_t> stream;
