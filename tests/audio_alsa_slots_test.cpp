@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cmath>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace tonkel::test {
@@ -191,25 +192,18 @@ protected:
         openWindow();
     }
 
-    // What each recorder heard of buffers [first, last); where they
-    // disagree, or the stream broke while the server dropped its quanta,
-    // the take is to be taken again.
-    std::vector<HeardBuffers> hearEach(std::size_t first, std::size_t last, int droppedBefore, int take,
-                                       bool& again)
+    // What the first recorder heard of buffers [first, last), and in
+    // `verdict` what all of them heard, for retaking the take.
+    HeardBuffers hearEach(std::size_t first, std::size_t last, TakeVerdict& verdict)
     {
         std::vector<HeardBuffers> each;
         for (const auto& recording : server->stopRecordingsS16())
             each.push_back(readBuffers(recording, stream, first, last));
-        const bool agree = std::all_of(each.begin(), each.end(), [&](const HeardBuffers& h) {
-            return h.failure == each.front().failure && h.jumps == each.front().jumps && h.gaps == each.front().gaps;
-        });
-        std::string text;
-        for (std::size_t k = 0; k < each.size(); ++k)
-            text += (k ? "; recorder " : "recorder ") + std::to_string(k + 1) + ": " + describe(each[k]);
         const HeardBuffers& front = each.front();
-        again = takeAgain(take, agree, !front.failure.empty() || !front.jumps.empty() || !front.gaps.empty(),
-                          server->streamCyclesDropped() - droppedBefore, text);
-        return each;
+        verdict = {recordersAgree(each, [](const HeardBuffers& h) { return std::tie(h.failure, h.jumps, h.gaps); }),
+                   !front.failure.empty() || !front.jumps.empty() || !front.gaps.empty(),
+                   describeRecorders(each, [](const HeardBuffers& h) { return describe(h); })};
+        return front;
     }
 
     void openWindow()
@@ -298,8 +292,7 @@ TEST_P(MainWindowSound, EverySlotIsFiveOrSixBuffersAndEveryPassFortyThreeOrFour)
 {
     constexpr int Passes = 5;
     HeardBuffers heard;
-    for (int take = 1;; ++take) {
-        const int droppedBefore = server->streamCyclesDropped();
+    ASSERT_NO_FATAL_FAILURE(recordTakes(*server, [&](TakeVerdict& verdict) {
         const std::size_t afterStart = playRun(QStringLiteral("ABCABCAB"), Passes);
         const auto firstTone = static_cast<std::size_t>(
             std::find_if(filledFreq.begin() + static_cast<std::ptrdiff_t>(afterStart), filledFreq.end(),
@@ -308,12 +301,8 @@ TEST_P(MainWindowSound, EverySlotIsFiveOrSixBuffersAndEveryPassFortyThreeOrFour)
         // The buffers still queued at the end were not heard (whole).
         const std::size_t lastHeard = filledFreq.size() - static_cast<std::size_t>(audio->pendingCount());
         ASSERT_LT(firstTone, lastHeard) << "no tone was heard";
-        bool again = false;
-        heard = hearEach(firstTone, lastHeard, droppedBefore, take, again).front();
-        if (!again)
-            break;
-        retake();
-    }
+        heard = hearEach(firstTone, lastHeard, verdict);
+    }, [&] { retake(); }));
     ASSERT_TRUE(heard.failure.empty()) << heard.failure << "; " << tickReport();
     EXPECT_LE(heard.jumps.size(), static_cast<std::size_t>(audio->underruns())) << tickReport();
 
@@ -355,8 +344,7 @@ TEST_P(MainWindowSound, EverySlotIsFiveOrSixBuffersAndEveryPassFortyThreeOrFour)
 TEST_P(MainWindowSound, TheNextStartPlaysTheRestOfSlotSevenThenSilence)
 {
     HeardBuffers heard;
-    for (int take = 1;; ++take) {
-        const int droppedBefore = server->streamCyclesDropped();
+    ASSERT_NO_FATAL_FAILURE(recordTakes(*server, [&](TakeVerdict& verdict) {
         for (int run = 0; run < 3; ++run)
             playRun(QStringLiteral("AAAAAABC"), 1);
         EXPECT_EQ(std::count(filledFreq.begin(), filledFreq.end(), C), 0) << "slot 8 of a last pass was filled";
@@ -365,14 +353,8 @@ TEST_P(MainWindowSound, TheNextStartPlaysTheRestOfSlotSevenThenSilence)
         ASSERT_LT(firstTone, filledFreq.size());
         // Everything filled from the first tone on was heard, in order: with
         // no buffer of slot 8 among them, slot 8 was not heard.
-        bool again = false;
-        heard = hearEach(firstTone, filledFreq.size() - static_cast<std::size_t>(audio->pendingCount()), droppedBefore,
-                         take, again)
-                    .front();
-        if (!again)
-            break;
-        retake();
-    }
+        heard = hearEach(firstTone, filledFreq.size() - static_cast<std::size_t>(audio->pendingCount()), verdict);
+    }, [&] { retake(); }));
     ASSERT_TRUE(heard.failure.empty()) << heard.failure << "; " << tickReport();
     EXPECT_LE(heard.jumps.size(), static_cast<std::size_t>(audio->underruns())) << tickReport();
     std::vector<int> tones;
