@@ -27,11 +27,10 @@ HWND createMainWindow()
 } // namespace
 
 MainWindow::MainWindow(MainWindowServices services)
-    : application_(services.application),
-      window_(createMainWindow()),
+    : window_(createMainWindow()),
       waveOutput_(std::move(services.waveOutput)),
       controller_({services.application, services.clock, *waveOutput_, services.beeper, services.ports,
-                   services.platformFamily},
+                   services.speakerAccess},
                   *this)
 {
     buildMenu();
@@ -192,7 +191,6 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_CLOSE:
         // Close box, system menu or Alt+F4: the close event, then the end.
         controller_.closing();
-        application_.terminate();
         return 0;
     case WM_CTLCOLORSTATIC:
         return labelColours(reinterpret_cast<HDC>(wParam));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/platform_family.h"
+#include "platform/speaker_access.h"
 #include "platform/wave_output.h"
 #include "shell/main_window_controller.h"
 
@@ -23,7 +23,7 @@ struct MainWindowServices {
     std::unique_ptr<WaveOutput> waveOutput;
     Beeper& beeper;
     PortIo& ports;
-    PlatformFamily platformFamily;
+    SpeakerAccess speakerAccess;
 };
 
 // The main window as a native Win32 window with its menu bar, built from the
@@ -54,7 +54,6 @@ private:
     static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
 
-    Application& application_;
     InfoDialog* infoDialog_ = nullptr;
     // Made before the controller, which opens the stream through it, and
     // the window before both, since the controller shows into it.
