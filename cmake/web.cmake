@@ -57,23 +57,33 @@ add_custom_command(OUTPUT ${TONKEL_WEB_ICONS}
   DEPENDS ${TONKEL_WRITE_WEB_ICONS}
   COMMENT "Writing the web icons from the program's icon")
 
-# The site: the page, the module, the Web Audio platform's scripts, the
-# icons, the manifest and the service worker, whose cache is named by a
-# hash of all the others.
-file(GLOB TONKEL_WEB_PAGE_FILES CONFIGURE_DEPENDS
-  ${CMAKE_SOURCE_DIR}/src/web_app/site/*
-  ${CMAKE_SOURCE_DIR}/src/platform/web/*.js)
+# The site: one page that carries its style and its scripts (the page's, the
+# Web Audio platform's and the module's glue, in that order), so that it
+# arrives with the module's .wasm in two requests; beside it the audio
+# worklet's scripts (src/platform/web/*worklet*.js, which the audio thread
+# loads by URL), the icons, the manifest and the service worker, whose cache
+# is named by a hash of all the others.
+set(TONKEL_WEB_PAGE_TEMPLATE ${CMAKE_SOURCE_DIR}/src/web_app/page/index.html.in)
+set(TONKEL_WEB_PAGE_STYLE ${CMAKE_SOURCE_DIR}/src/web_app/page/page.css)
+file(GLOB TONKEL_WEB_PLATFORM_PAGE_SCRIPTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/web/*.js)
+list(FILTER TONKEL_WEB_PLATFORM_PAGE_SCRIPTS EXCLUDE REGEX "worklet[^/]*\\.js$")
+file(GLOB TONKEL_WEB_WORKLET_SCRIPTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/web/*worklet*.js)
+set(TONKEL_WEB_PAGE_SCRIPTS ${CMAKE_SOURCE_DIR}/src/web_app/page/page.js ${TONKEL_WEB_PLATFORM_PAGE_SCRIPTS}
+  ${CMAKE_BINARY_DIR}/tonkel.js)
+file(GLOB TONKEL_WEB_SITE_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/web_app/site/*)
 set(TONKEL_SITE ${CMAKE_BINARY_DIR}/site)
 # Lists reach the script joined by "|", which no path here holds.
-string(JOIN "|" TONKEL_WEB_PAGE_FILE_ARG ${TONKEL_WEB_PAGE_FILES})
-string(JOIN "|" TONKEL_WEB_ICON_ARG ${TONKEL_WEB_ICONS})
+string(JOIN "|" TONKEL_WEB_SCRIPT_ARG ${TONKEL_WEB_PAGE_SCRIPTS})
+string(JOIN "|" TONKEL_WEB_FILE_ARG ${TONKEL_WEB_SITE_FILES} ${TONKEL_WEB_WORKLET_SCRIPTS} ${TONKEL_WEB_ICONS}
+  ${CMAKE_BINARY_DIR}/tonkel.wasm)
 add_custom_command(OUTPUT ${TONKEL_SITE}/service-worker.js
-  COMMAND ${CMAKE_COMMAND} -DSITE=${TONKEL_SITE} -DMODULE_DIR=${CMAKE_BINARY_DIR}
-          "-DPAGE_FILES=${TONKEL_WEB_PAGE_FILE_ARG}" "-DICONS=${TONKEL_WEB_ICON_ARG}"
+  COMMAND ${CMAKE_COMMAND} -DSITE=${TONKEL_SITE} -DTEMPLATE=${TONKEL_WEB_PAGE_TEMPLATE}
+          -DSTYLE=${TONKEL_WEB_PAGE_STYLE} "-DSCRIPTS=${TONKEL_WEB_SCRIPT_ARG}" "-DFILES=${TONKEL_WEB_FILE_ARG}"
           -DVERSION=${TONKEL_VERSION}
           -DSERVICE_WORKER=${CMAKE_SOURCE_DIR}/src/web_app/service-worker.js.in
           -P ${CMAKE_SOURCE_DIR}/cmake/web_site.cmake
-  DEPENDS tonkel ${TONKEL_WEB_PAGE_FILES} ${TONKEL_WEB_ICONS} cmake/web_site.cmake
+  DEPENDS tonkel ${TONKEL_WEB_PAGE_TEMPLATE} ${TONKEL_WEB_PAGE_STYLE} ${TONKEL_WEB_PAGE_SCRIPTS}
+          ${TONKEL_WEB_SITE_FILES} ${TONKEL_WEB_WORKLET_SCRIPTS} ${TONKEL_WEB_ICONS} cmake/web_site.cmake
           src/web_app/service-worker.js.in
   COMMENT "Assembling the site in ${TONKEL_SITE}"
   VERBATIM)
