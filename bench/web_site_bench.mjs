@@ -90,6 +90,7 @@ const median = (values) => {
 };
 const t = median(times.tonkel);
 const b = median(times.bare);
-console.log(`navigation to ready, median of ${rounds} interleaved rounds: tonkel ${t.toFixed(1)} ms, bare page ${b.toFixed(1)} ms, ratio ${(t / b).toFixed(2)}`);
+const pairs = median(times.tonkel.map((value, round) => value / times.bare[round]));
+console.log(`navigation to ready, median of ${rounds} interleaved rounds: tonkel ${t.toFixed(1)} ms, bare page ${b.toFixed(1)} ms, ratio of the medians ${(t / b).toFixed(2)}, median of the rounds' ratios ${pairs.toFixed(2)}`);
 console.log(`  tonkel: ${times.tonkel.map((v) => v.toFixed(0)).join(" ")}`);
 console.log(`  bare:   ${times.bare.map((v) => v.toFixed(0)).join(" ")}`);
