@@ -160,10 +160,12 @@
     return anchorUs + (frame * 1e6) / context.sampleRate;
   }
 
+  // The reports have stopped: setTimeout keeps time again, from the last
+  // frame reported and the time since.
   function checkStale() {
-    if (onAudio && performance.now() - frameAt > StaleMs) {
+    if (onAudio && performance.now() - frameAt >= StaleMs) {
       onAudio = false;
-      perfOffsetUs = lastNowUs - performance.now() * 1000;
+      perfOffsetUs = frameUs(audioFrame) - frameAt * 1000;
     }
   }
 
