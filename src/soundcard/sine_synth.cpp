@@ -7,9 +7,14 @@
 namespace tonkel {
 
 // The samples are defined by x87 extended arithmetic (64-bit significand);
-// another long double would give other roundings.
+// another long double would give other roundings. WebAssembly's is the
+// wider IEEE quad, whose samples the golden test finds the same.
+#if defined(__wasm__)
+static_assert(std::numeric_limits<long double>::digits == 113, "long double must be IEEE quad");
+#else
 static_assert(std::numeric_limits<long double>::digits == 64,
               "long double must be the x87 80-bit extended format");
+#endif
 
 namespace {
 

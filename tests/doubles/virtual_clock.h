@@ -43,7 +43,11 @@ private:
     struct Key {
         Microseconds when;
         std::uint64_t order;
-        auto operator<=>(const Key&) const = default;
+        // Spelt out: emscripten's library has no <=> for durations.
+        bool operator<(const Key& other) const
+        {
+            return when != other.when ? when < other.when : order < other.order;
+        }
     };
     struct Entry {
         EventId id;

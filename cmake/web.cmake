@@ -1,0 +1,78 @@
+# The browser program, built with emscripten (emcmake cmake): the core, the
+# Web Audio platform and the page's own C++ in tonkel.js + tonkel.wasm, the
+# page around them assembled into a static site (tonkel_site), and the core's
+# tests built to WebAssembly and run under node (tests/web).
+
+# The core throws its own errors through event handlers: C++ exceptions are
+# caught, and emscripten's JS-based exceptions are the kind Asyncify can
+# suspend through.
+foreach(target tonkel_core tonkel_test_doubles)
+  target_compile_options(${target} PUBLIC -fexceptions)
+  target_link_options(${target} PUBLIC -fexceptions)
+endforeach()
+
+tonkel_sources(TONKEL_WEB_PLATFORM_SOURCES src/platform/web)
+tonkel_sources(TONKEL_WEB_APP_SOURCES src/web_app)
+add_library(tonkel_web_app STATIC ${TONKEL_WEB_APP_SOURCES} ${TONKEL_WEB_PLATFORM_SOURCES})
+target_link_libraries(tonkel_web_app PUBLIC tonkel_core)
+
+# The boxes and Beep wait by suspending the module (Asyncify); the page calls
+# the exports directly and is told what waits (docs/web.md).
+set(TONKEL_WEB_EXPORTS _main _malloc _free _tonkel_design _tonkel_button_pressed _tonkel_menu_chosen
+  _tonkel_deliver_held_ticks _tonkel_timeout_tick)
+list(JOIN TONKEL_WEB_EXPORTS "," TONKEL_WEB_EXPORT_LIST)
+add_executable(tonkel src/web_app/main.cpp)
+target_link_libraries(tonkel PRIVATE tonkel_web_app)
+target_link_options(tonkel PRIVATE
+  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
+  "-sEXPORTED_FUNCTIONS=${TONKEL_WEB_EXPORT_LIST}"
+  -sEXPORTED_RUNTIME_METHODS=UTF8ToString
+  -sENVIRONMENT=web
+  -sINITIAL_MEMORY=4194304 -sALLOW_MEMORY_GROWTH
+  -sTOTAL_STACK=262144
+  )
+set_target_properties(tonkel PROPERTIES SUFFIX ".js")
+
+# The program's icon as PNGs and a favicon, written from its picture by a
+# small tool built for the build machine.
+find_program(TONKEL_HOST_CXX NAMES g++ c++ REQUIRED)
+set(TONKEL_WRITE_WEB_ICONS ${CMAKE_BINARY_DIR}/host/write_web_icons)
+add_custom_command(OUTPUT ${TONKEL_WRITE_WEB_ICONS}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/host
+  COMMAND ${TONKEL_HOST_CXX} -std=c++20 -O1 -Wall -Wextra -I${CMAKE_SOURCE_DIR}/src
+          ${CMAKE_SOURCE_DIR}/src/web_app/icons/write_web_icons.cpp
+          ${CMAKE_SOURCE_DIR}/src/design/program_icon_picture.cpp -lz -o ${TONKEL_WRITE_WEB_ICONS}
+  DEPENDS src/web_app/icons/write_web_icons.cpp src/design/program_icon_picture.cpp
+          src/design/program_icon_picture.h
+  COMMENT "Building the web icon writer for the build machine")
+set(TONKEL_WEB_ICONS ${CMAKE_BINARY_DIR}/icons/icon-192.png ${CMAKE_BINARY_DIR}/icons/icon-512.png
+  ${CMAKE_BINARY_DIR}/icons/favicon.png)
+add_custom_command(OUTPUT ${TONKEL_WEB_ICONS}
+  COMMAND ${TONKEL_WRITE_WEB_ICONS} ${CMAKE_BINARY_DIR}/icons
+  DEPENDS ${TONKEL_WRITE_WEB_ICONS}
+  COMMENT "Writing the web icons from the program's icon")
+
+# The site: the page, the module, the Web Audio platform's scripts, the
+# icons, the manifest and the service worker, whose cache is named by a
+# hash of all the others.
+file(GLOB TONKEL_WEB_PAGE_FILES CONFIGURE_DEPENDS
+  ${CMAKE_SOURCE_DIR}/src/web_app/site/*
+  ${CMAKE_SOURCE_DIR}/src/platform/web/*.js)
+set(TONKEL_SITE ${CMAKE_BINARY_DIR}/site)
+# Lists reach the script joined by "|", which no path here holds.
+string(JOIN "|" TONKEL_WEB_PAGE_FILE_ARG ${TONKEL_WEB_PAGE_FILES})
+string(JOIN "|" TONKEL_WEB_ICON_ARG ${TONKEL_WEB_ICONS})
+add_custom_command(OUTPUT ${TONKEL_SITE}/service-worker.js
+  COMMAND ${CMAKE_COMMAND} -DSITE=${TONKEL_SITE} -DMODULE_DIR=${CMAKE_BINARY_DIR}
+          "-DPAGE_FILES=${TONKEL_WEB_PAGE_FILE_ARG}" "-DICONS=${TONKEL_WEB_ICON_ARG}"
+          -DVERSION=${TONKEL_VERSION}
+          -DSERVICE_WORKER=${CMAKE_SOURCE_DIR}/src/web_app/service-worker.js.in
+          -P ${CMAKE_SOURCE_DIR}/cmake/web_site.cmake
+  DEPENDS tonkel ${TONKEL_WEB_PAGE_FILES} ${TONKEL_WEB_ICONS} cmake/web_site.cmake
+          src/web_app/service-worker.js.in
+  COMMENT "Assembling the site in ${TONKEL_SITE}"
+  VERBATIM)
+add_custom_target(tonkel_site ALL DEPENDS ${TONKEL_SITE}/service-worker.js)
+
+enable_testing()
+add_subdirectory(tests/web)
