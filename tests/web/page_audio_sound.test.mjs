@@ -185,10 +185,18 @@ test('before the context runs, setTimeout keeps time; once it reports, the ticks
   // The reports stop: setTimeout takes over from the time reached.
   const last = page.audio.now();
   const ticksBefore = clock.ticks.length;
-  await page.advance(1000);
+  await page.advance(2000);
   assert.equal(page.audio.clockOnAudio, false);
   assert.ok(page.audio.now() >= last, 'time does not run back');
-  assert.ok(clock.ticks.length >= ticksBefore + 5, 'setTimeout ticks again');
+  assert.ok(clock.ticks.length >= ticksBefore + 8, 'setTimeout ticks again');
+
+  // They come again, the frames having gone on all along (the page was
+  // busy): the frames keep the time they kept before, with no jump.
+  const anchorBefore = attached;
+  frame += Math.round(2 * Rate);
+  await page.report(frame);
+  assert.ok(page.audio.clockOnAudio);
+  assert.equal(page.audio.tickTime(), anchorBefore + (frame * 1e6) / Rate);
 });
 
 test('while a Beep sounds, the buffers played and the timers wait; they come after it, in order', async () => {
