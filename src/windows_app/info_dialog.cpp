@@ -88,15 +88,8 @@ std::optional<LRESULT> InfoDialog::handle(UINT message, WPARAM wParam, LPARAM)
             close();
             return 0;
         }
-        if (id == IDOK) {
-            // Enter on the focused button, the dialog's only focusable one.
-            HWND focus = GetFocus();
-            if (focus == GetDlgItem(window_.handle(), controlId(InfoControl::CloseButton)))
-                close();
+        if (formKeyCommand(window_.handle(), id))
             return 0;
-        }
-        if (id == IDCANCEL)
-            return 0; // Esc does nothing
         break;
     }
     case WM_CLOSE:

@@ -127,18 +127,8 @@ bool MainWindow::command(int id, int notification, HWND control)
         controller_.menuChosen(static_cast<MenuCommand>(id - menuId(MenuCommand::Quit)));
         return true;
     }
-    if (id == IDOK) {
-        // Enter: the dialog manager asks for the default button, which this
-        // window has none of; a focused push button takes it as a click.
-        HWND focus = GetFocus();
-        wchar_t windowClass[16] = {};
-        if (focus && IsChild(window_.handle(), focus) && GetClassNameW(focus, windowClass, 16) &&
-            lstrcmpiW(windowClass, L"Button") == 0)
-            SendMessageW(focus, BM_CLICK, 0, 0);
+    if (formKeyCommand(window_.handle(), id))
         return true;
-    }
-    if (id == IDCANCEL)
-        return true; // Esc does nothing
     if (notification == BN_CLICKED && control == controls_[static_cast<std::size_t>(MainControl::StartButton)]) {
         controller_.startPressed();
         return true;

@@ -132,6 +132,19 @@ bool dialogKeyboard(MSG& message)
     return top && IsDialogMessageW(top, &message);
 }
 
+bool formKeyCommand(HWND form, int id)
+{
+    if (id == IDOK) {
+        HWND focus = GetFocus();
+        wchar_t windowClass[16] = {};
+        if (focus && IsChild(form, focus) && GetClassNameW(focus, windowClass, 16) &&
+            lstrcmpiW(windowClass, L"Button") == 0)
+            SendMessageW(focus, BM_CLICK, 0, 0);
+        return true;
+    }
+    return id == IDCANCEL;
+}
+
 void registerFormClass(const wchar_t* className)
 {
     const HINSTANCE instance = GetModuleHandleW(nullptr);

@@ -42,4 +42,10 @@ void registerFormClass(const wchar_t* className);
 // the windows made here; true when it took the message.
 bool dialogKeyboard(MSG& message);
 
+// Answers the commands by which the dialog manager reports Enter (IDOK) and
+// Esc (IDCANCEL) to a form. A form has no default button: Enter presses the
+// focused push button, as a click does, and does nothing in an entry; Esc
+// does nothing. True when the command was one of them.
+bool formKeyCommand(HWND form, int id);
+
 } // namespace tonkel
