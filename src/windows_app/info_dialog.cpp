@@ -1,27 +1,13 @@
 #include "windows_app/info_dialog.h"
 
 #include "design/info_dialog_design.h"
-#include "platform/win32/win32_text.h"
 #include "windows_app/control_ids.h"
 #include "windows_app/native_form.h"
 
 namespace tonkel {
 
-namespace {
-
-HWND createInfoDialog(HWND owner)
-{
-    registerFormClass(InfoDialogClass);
-    const FormDesign& form = infoDialogDesign();
-    const SIZE outer = formOuterSize(form, false);
-    const std::wstring caption = toWide(form.caption);
-    return CreateWindowExW(formExStyle(form), InfoDialogClass, caption.c_str(), formStyle(form), CW_USEDEFAULT,
-                           CW_USEDEFAULT, outer.cx, outer.cy, owner, nullptr, GetModuleHandleW(nullptr), nullptr);
-}
-
-} // namespace
-
-InfoDialog::InfoDialog(HWND owner) : owner_(owner), window_(createInfoDialog(owner))
+InfoDialog::InfoDialog(HWND owner)
+    : owner_(owner), window_(createForm(InfoDialogClass, infoDialogDesign(), false, owner))
 {
     // A dialog frame shows no icon in its caption; the system menu keeps
     // only what a fixed dialog offers.

@@ -11,24 +11,9 @@
 
 namespace tonkel {
 
-namespace {
-
-HWND createMainWindow()
-{
-    registerFormClass(MainWindowClass);
-    const FormDesign& form = mainWindowDesign();
-    const SIZE outer = formOuterSize(form, true);
-    const std::wstring caption = toWide(form.caption);
-    return CreateWindowExW(formExStyle(form), MainWindowClass, caption.c_str(), formStyle(form), CW_USEDEFAULT,
-                           CW_USEDEFAULT, outer.cx, outer.cy, nullptr, nullptr, GetModuleHandleW(nullptr),
-                           nullptr);
-}
-
-} // namespace
-
 MainWindow::MainWindow(MainWindowServices services)
     : application_(services.application),
-      window_(createMainWindow()),
+      window_(createForm(MainWindowClass, mainWindowDesign(), true, nullptr)),
       waveOutput_(std::move(services.waveOutput)),
       controller_({services.application, services.clock, *waveOutput_, services.beeper, services.ports,
                    services.platformFamily},

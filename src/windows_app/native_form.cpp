@@ -162,6 +162,15 @@ void registerFormClass(const wchar_t* className)
     RegisterClassExW(&windowClass);
 }
 
+HWND createForm(const wchar_t* className, const FormDesign& form, bool withMenu, HWND owner)
+{
+    registerFormClass(className);
+    const SIZE outer = formOuterSize(form, withMenu);
+    const std::wstring caption = toWide(form.caption);
+    return CreateWindowExW(formExStyle(form), className, caption.c_str(), formStyle(form), CW_USEDEFAULT,
+                           CW_USEDEFAULT, outer.cx, outer.cy, owner, nullptr, GetModuleHandleW(nullptr), nullptr);
+}
+
 LRESULT labelColours(HDC dc)
 {
     SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));

@@ -38,6 +38,11 @@ LRESULT labelColours(HDC dc);
 // the dialog face colour, the arrow and the program's icon.
 void registerFormClass(const wchar_t* className);
 
+// Creates a form's window, hidden, in its registered class, with its design's
+// caption, border and client size, room for a menu bar if it has one, and
+// owned by `owner` where one is given.
+HWND createForm(const wchar_t* className, const FormDesign& form, bool withMenu, HWND owner);
+
 // Lets the dialog manager handle Tab, Enter on a button and access keys in
 // the windows made here; true when it took the message.
 bool dialogKeyboard(MSG& message);
