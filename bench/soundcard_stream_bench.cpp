@@ -10,6 +10,7 @@
 
 #include "app/main_window.h"
 #include "app/info_dialog.h"
+#include "design/main_window_design.h"
 #include "platform/alsa/alsa_wave_output.h"
 #include "platform/beeper.h"
 #include "platform/port_io.h"
@@ -122,7 +123,7 @@ int main(int argc, char* argv[])
     InfoDialog infoDialog;
     auto device = std::make_unique<AlsaWaveOutput>();
     AlsaWaveOutput& audio = *device;
-    MainWindow form({application, clock, std::move(device), beeper, ports, PlatformFamily::WindowsNT}, infoDialog);
+    MainWindow form({application, clock, std::move(device), beeper, ports, SpeakerAccess::BeepService}, infoDialog);
 
     // Each fill with the frequency it played; a slot is a run of fills of
     // one frequency, as the pattern has no two equal neighbours.
@@ -135,14 +136,14 @@ int main(int argc, char* argv[])
     auto fillHandler = audio.onFillBuffer;
     audio.onFillBuffer = [&](const FillCall& call, std::int16_t* samples, std::int32_t& count) {
         if (recordFills)
-            fills.push_back({clock.now(), form.pattern().soundingFrequency});
+            fills.push_back({clock.now(), form.controller().pattern().soundingFrequency});
         return fillHandler(call, samples, count);
     };
 
     std::vector<Microseconds> ticks;
-    form.soundCardPlayer().slotTimer().setOnTimer([&] {
+    form.controller().soundCardPlayer().slotTimer().setOnTimer([&] {
         ticks.push_back(clock.now());
-        application.dispatch([&] { form.soundCardPlayer().beginNextSlot(); });
+        application.dispatch([&] { form.controller().soundCardPlayer().beginNextSlot(); });
     });
 
     // Launch: the stream-start timer opens the stream; then it plays silence.
@@ -159,14 +160,19 @@ int main(int argc, char* argv[])
     const std::int64_t idleUnderruns = audio.underruns() - underrunsAtStart;
 
     // A run of the three-tone pattern without rests, for the whole time.
-    form.patternEntry->setText(QStringLiteral("ABCABCAB"));
-    form.passesEntry->setText(QString::number(playingSeconds));
+    // The controls as any window's are found: by their design names.
+    const auto control = [&form]<typename Widget>(MainControl c, Widget*) {
+        return form.findChild<Widget*>(QString::fromUtf8(mainWindowControl(c).objectName.data(),
+                                                         static_cast<qsizetype>(mainWindowControl(c).objectName.size())));
+    };
+    control(MainControl::PatternEntry, static_cast<QLineEdit*>(nullptr))->setText(QStringLiteral("ABCABCAB"));
+    control(MainControl::PassesEntry, static_cast<QLineEdit*>(nullptr))->setText(QString::number(playingSeconds));
     cpu = cpuSeconds();
     const Microseconds started = clock.now();
     recordFills = true;
-    form.startButton->click();
+    control(MainControl::StartButton, static_cast<QPushButton*>(nullptr))->click();
     const std::int32_t filledAtStart = audio.filledCount();
-    while (form.soundCardPlayer().slotTimer().isEnabled())
+    while (form.controller().soundCardPlayer().slotTimer().isEnabled())
         runFor(milliseconds(100));
     recordFills = false;
     const Microseconds ended = clock.now();

@@ -127,16 +127,16 @@ struct State {
 State observe(WindowFixture& f)
 {
     State s;
-    s.timer5 = f.form->soundCardPlayer().slotTimer().isEnabled();
-    s.timer2 = f.form->beepPlayer().startTimer().isEnabled();
+    s.timer5 = f.controller().soundCardPlayer().slotTimer().isEnabled();
+    s.timer2 = f.controller().beepPlayer().startTimer().isEnabled();
     s.paused = f.audio->isPaused();
     for (int i = 1; i <= 8; ++i)
-        s.slotFreq[static_cast<std::size_t>(i - 1)] = f.form->pattern().slotFrequency[i];
-    s.repeatCount = f.form->pattern().passes;
-    s.cycleCounter = f.form->pattern().passesCounted;
-    s.slotCounter = f.form->pattern().slotInPass;
-    s.currentFreq = f.form->pattern().soundingFrequency;
-    s.patternText = qt(f.form->pattern().text);
+        s.slotFreq[static_cast<std::size_t>(i - 1)] = f.controller().pattern().slotFrequency[i];
+    s.repeatCount = f.controller().pattern().passes;
+    s.cycleCounter = f.controller().pattern().passesCounted;
+    s.slotCounter = f.controller().pattern().slotInPass;
+    s.currentFreq = f.controller().pattern().soundingFrequency;
+    s.patternText = qt(f.controller().pattern().text);
     return s;
 }
 
@@ -238,15 +238,16 @@ Outcome expectedOutcome(const State& before, const QString (&entry)[5], bool two
 void checkPress(WindowFixture& f, const Press& press, int number)
 {
     auto& form = *f.form;
+    auto& ui = f.ui;
     if (press.twoTone)
-        form.twoToneFamilyItem.click();
+        ui.twoToneFamilyItem.click();
     else
-        form.threeToneFamilyItem.click();
+        ui.threeToneFamilyItem.click();
     if (press.speaker)
-        form.pcSpeakerItem.click();
+        ui.pcSpeakerItem.click();
     else
-        form.soundCardItem.click();
-    QLineEdit* entries[5] = {form.toneAEntry, form.toneBEntry, form.toneCEntry, form.passesEntry, form.patternEntry};
+        ui.soundCardItem.click();
+    QLineEdit* entries[5] = {ui.toneAEntry, ui.toneBEntry, ui.toneCEntry, ui.passesEntry, ui.patternEntry};
     for (std::size_t i = 0; i < 5; ++i) {
         if (press.texts[i])
             entries[i]->setText(*press.texts[i]);
@@ -267,7 +268,7 @@ void checkPress(WindowFixture& f, const Press& press, int number)
     f.dialogs.shown.clear();
     f.dialogs.whileOpen = [&](const RecordingDialogs::Shown& box) {
         if (box.kind == RecordingDialogs::Kind::MessageBox &&
-            (!f.audio->isPaused() || form.soundCardPlayer().slotTimer().isEnabled() || form.beepPlayer().startTimer().isEnabled()))
+            (!f.audio->isPaused() || form.controller().soundCardPlayer().slotTimer().isEnabled() || form.controller().beepPlayer().startTimer().isEnabled()))
             disarmedLate << qt(box.text);
     };
     f.pressStart();

@@ -66,11 +66,11 @@ protected:
     // back to it, the tone-A entry first.
     QList<QWidget*> focusCycle(bool forward)
     {
-        form.toneAEntry->setFocus();
+        ui.toneAEntry->setFocus();
         QList<QWidget*> cycle;
         for (int i = 0; i < 20; ++i) {
             QWidget* focused = QApplication::focusWidget();
-            if (!focused || (i > 0 && focused == form.toneAEntry))
+            if (!focused || (i > 0 && focused == ui.toneAEntry))
                 break;
             cycle << focused;
             QTest::keyClick(focused, forward ? Qt::Key_Tab : Qt::Key_Backtab,
@@ -81,6 +81,7 @@ protected:
 
     WindowFixture f;
     MainWindow& form = *f.form;
+    WindowParts& ui = f.ui;
 };
 
 TEST_F(AccessibilityTest, EntriesAreNamedAfterTheirLabelsAndDescribedByTheirNotes)
@@ -92,12 +93,12 @@ TEST_F(AccessibilityTest, EntriesAreNamedAfterTheirLabelsAndDescribedByTheirNote
         QString description;
     };
     const Expected table[] = {
-        {form.toneAEntry, QAccessible::EditableText, "A", "(150-5490 Hz)"},
-        {form.toneBEntry, QAccessible::EditableText, "B", "(150-5490 Hz)"},
-        {form.toneCEntry, QAccessible::EditableText, "C", "(150-5490 Hz)"},
-        {form.passesEntry, QAccessible::EditableText, "Dauer", "Sec"},
-        {form.patternEntry, QAccessible::EditableText, "Tonmuster", "(\"_\" = kein Ton)"},
-        {form.startButton, QAccessible::Button, "Start", ""},
+        {ui.toneAEntry, QAccessible::EditableText, "A", "(150-5490 Hz)"},
+        {ui.toneBEntry, QAccessible::EditableText, "B", "(150-5490 Hz)"},
+        {ui.toneCEntry, QAccessible::EditableText, "C", "(150-5490 Hz)"},
+        {ui.passesEntry, QAccessible::EditableText, "Dauer", "Sec"},
+        {ui.patternEntry, QAccessible::EditableText, "Tonmuster", "(\"_\" = kein Ton)"},
+        {ui.startButton, QAccessible::Button, "Start", ""},
     };
     for (const Expected& e : table) {
         SCOPED_TRACE(e.widget->objectName().toStdString());
@@ -111,9 +112,9 @@ TEST_F(AccessibilityTest, EntriesAreNamedAfterTheirLabelsAndDescribedByTheirNote
     }
     // The entry's value is what it holds, so the reader tells label and
     // value apart.
-    EXPECT_EQ(accessible(form.toneAEntry)->text(QAccessible::Value), "800");
+    EXPECT_EQ(accessible(ui.toneAEntry)->text(QAccessible::Value), "800");
 
-    for (QWidget* hidden : {static_cast<QWidget*>(form.queueLimitEntry), static_cast<QWidget*>(form.speakerOffButton)}) {
+    for (QWidget* hidden : {static_cast<QWidget*>(ui.queueLimitEntry), static_cast<QWidget*>(ui.speakerOffButton)}) {
         SCOPED_TRACE(hidden->objectName().toStdString());
         EXPECT_TRUE(accessible(hidden)->state().invisible);
     }
@@ -131,9 +132,9 @@ TEST_F(AccessibilityTest, TabReachesEveryNamedControlInBothDirections)
     };
     const Case cases[] = {
         {"RE429NT/NT+", [] {},
-         {form.toneAEntry, form.toneBEntry, form.toneCEntry, form.passesEntry, form.patternEntry, form.startButton}},
-        {"RE429/RE329", [this] { form.twoToneFamilyItem.click(); },
-         {form.toneAEntry, form.toneBEntry, form.patternEntry, form.startButton}},
+         {ui.toneAEntry, ui.toneBEntry, ui.toneCEntry, ui.passesEntry, ui.patternEntry, ui.startButton}},
+        {"RE429/RE329", [this] { ui.twoToneFamilyItem.click(); },
+         {ui.toneAEntry, ui.toneBEntry, ui.patternEntry, ui.startButton}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.family);
@@ -172,7 +173,7 @@ TEST_F(AccessibilityTest, TabReachesEveryNamedControlInBothDirections)
 TEST_F(AccessibilityTest, EveryMenuAndItemHasAnEnabledNamedAction)
 {
     QStringList menus;
-    for (QAction* menuAction : form.mainMenu->actions()) {
+    for (QAction* menuAction : ui.mainMenu->actions()) {
         SCOPED_TRACE(menuAction->text().toStdString());
         ASSERT_NE(menuAction->menu(), nullptr);
         EXPECT_TRUE(menuAction->isEnabled());
@@ -189,7 +190,7 @@ TEST_F(AccessibilityTest, EveryMenuAndItemHasAnEnabledNamedAction)
     EXPECT_EQ(menus, QStringList({"Datei", "Pager-Familie", "Ausgabe", "Info"}));
 
     // What a screen reader finds in the menu bar: the four menus by name.
-    QAccessibleInterface* bar = accessible(form.mainMenu);
+    QAccessibleInterface* bar = accessible(ui.mainMenu);
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->role(), QAccessible::MenuBar);
     QStringList read;
@@ -202,7 +203,7 @@ TEST_F(AccessibilityTest, EveryMenuAndItemHasAnEnabledNamedAction)
 // move to a menu and open it, Return chooses the item, whose handler runs.
 TEST_F(AccessibilityTest, MenuItemsCanBeChosenWithTheKeyboard)
 {
-    form.toneAEntry->setFocus();
+    ui.toneAEntry->setFocus();
 
     struct Step {
         const char* item;
@@ -211,15 +212,15 @@ TEST_F(AccessibilityTest, MenuItemsCanBeChosenWithTheKeyboard)
         std::function<bool()> done;
     };
     const Step steps[] = {
-        {"PC-Lautsprecher", 2, 1, [this] { return form.pcSpeakerItem.isChecked(); }},
-        {"RE429/RE329", 1, 1, [this] { return form.twoToneFamilyItem.isChecked() && form.toneCEntry->isHidden(); }},
-        {"Soundkarte", 2, 0, [this] { return form.soundCardItem.isChecked(); }},
+        {"PC-Lautsprecher", 2, 1, [this] { return ui.pcSpeakerItem.isChecked(); }},
+        {"RE429/RE329", 1, 1, [this] { return ui.twoToneFamilyItem.isChecked() && ui.toneCEntry->isHidden(); }},
+        {"Soundkarte", 2, 0, [this] { return ui.soundCardItem.isChecked(); }},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.item);
         ASSERT_FALSE(step.done());
         press(Qt::Key_Alt);
-        ASSERT_EQ(QApplication::focusWidget(), form.mainMenu) << "Alt does not reach the menu bar";
+        ASSERT_EQ(QApplication::focusWidget(), ui.mainMenu) << "Alt does not reach the menu bar";
         for (int i = 0; i < step.menusRight; ++i)
             press(Qt::Key_Right);
         press(Qt::Key_Down);

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <chrono>
 #include <thread>
+#include <tuple>
 
 namespace tonkel::test {
 namespace {
@@ -119,19 +120,16 @@ std::string describe(const Comparison& c)
 struct Comparisons {
     std::vector<Comparison> each;
 
-    bool agree() const
-    {
-        return std::all_of(each.begin(), each.end(), [&](const Comparison& c) {
-            return c.failure == each.front().failure && c.matched == each.front().matched &&
-                   c.breaks == each.front().breaks;
-        });
-    }
     std::string describe() const
     {
-        std::string text;
-        for (std::size_t k = 0; k < each.size(); ++k)
-            text += (k ? "; recorder " : "recorder ") + std::to_string(k + 1) + ": " + test::describe(each[k]);
-        return text;
+        return describeRecorders(each, [](const Comparison& c) { return test::describe(c); });
+    }
+    // What the take showed, for retaking it.
+    TakeVerdict verdict() const
+    {
+        const Comparison& first = each.front();
+        return {recordersAgree(each, [](const Comparison& c) { return std::tie(c.failure, c.matched, c.breaks); }),
+                !first.failure.empty() || !first.breaks.empty(), describe()};
     }
 };
 
@@ -142,14 +140,6 @@ Comparisons compareEach(const std::vector<std::vector<std::int16_t>>& recordings
     for (const auto& recording : recordings)
         result.each.push_back(compare(recording, stream, from, to));
     return result;
-}
-
-// True where the take is to be taken again (see test::takeAgain).
-bool takeAgain(const Comparisons& comparisons, int droppedCycles, int take)
-{
-    const Comparison& first = comparisons.each.front();
-    return test::takeAgain(take, comparisons.agree(), !first.failure.empty() || !first.breaks.empty(),
-                           droppedCycles, comparisons.describe());
 }
 
 // A stream straight from the synthesiser: buffer k holds samples 256k to
@@ -242,8 +232,7 @@ protected:
 TEST_P(AlsaPause, PauseKeepsEveryQueuedFrame)
 {
     Comparisons comparisons;
-    for (int take = 1;; ++take) {
-        const int droppedBefore = server->streamCyclesDropped();
+    ASSERT_NO_FATAL_FAILURE(recordTakes(*server, [&](TakeVerdict& verdict) {
         open(pauseBy());
         ASSERT_TRUE(playUntilFilled(60));
         out->setPaused(true);
@@ -255,10 +244,8 @@ TEST_P(AlsaPause, PauseKeepsEveryQueuedFrame)
         ASSERT_TRUE(playUntilFilled(out->filledCount() + 60));
         const auto end = endWithSilence();
         comparisons = compareEach(server->stopRecordingsS16(), stream, 0, end);
-        if (!takeAgain(comparisons, server->streamCyclesDropped() - droppedBefore, take))
-            break;
-        retake();
-    }
+        verdict = comparisons.verdict();
+    }, [&] { retake(); }));
     const Comparison& comparison = comparisons.each.front();
     ASSERT_TRUE(comparison.failure.empty()) << comparisons.describe();
     ASSERT_EQ(comparison.breaks.size(), 1u + static_cast<std::size_t>(out->underruns()))
@@ -291,8 +278,7 @@ INSTANTIATE_TEST_SUITE_P(Alsa, AlsaPause,
 TEST_P(AlsaPlayback, UnderrunIsRecoveredAndTheGapIsNotCounted)
 {
     Comparisons comparisons;
-    for (int take = 1;; ++take) {
-        const int droppedBefore = server->streamCyclesDropped();
+    ASSERT_NO_FATAL_FAILURE(recordTakes(*server, [&](TakeVerdict& verdict) {
         open();
         ASSERT_TRUE(playUntilFilled(40));
         std::this_thread::sleep_for(250ms);
@@ -301,10 +287,8 @@ TEST_P(AlsaPlayback, UnderrunIsRecoveredAndTheGapIsNotCounted)
         EXPECT_TRUE(out->isActive());
         const auto end = endWithSilence();
         comparisons = compareEach(server->stopRecordingsS16(), stream, 0, end);
-        if (!takeAgain(comparisons, server->streamCyclesDropped() - droppedBefore, take))
-            break;
-        retake();
-    }
+        verdict = comparisons.verdict();
+    }, [&] { retake(); }));
     const Comparison& comparison = comparisons.each.front();
     ASSERT_TRUE(comparison.failure.empty()) << comparisons.describe();
     ASSERT_FALSE(comparison.breaks.empty());
@@ -352,8 +336,7 @@ TEST_P(AlsaSoundCardPlayer, ItsStreamIsRecordedSampleForSample)
     std::size_t toneStart = 0;
     std::int64_t underruns = 0;
     Comparisons comparisons;
-    for (int take = 1;; ++take) {
-        const int droppedBefore = server->streamCyclesDropped();
+    ASSERT_NO_FATAL_FAILURE(recordTakes(*server, [&](TakeVerdict& verdict) {
         // The sound-card player alone, as the window binds it.
         QtClock clock;
         RecordingDialogs dialogs;
@@ -382,10 +365,8 @@ TEST_P(AlsaSoundCardPlayer, ItsStreamIsRecordedSampleForSample)
             stream[n] = sineSample(static_cast<std::int32_t>(n), 11025, 1000);
         toneStart = static_cast<std::size_t>(toneFrom) * 256;
         comparisons = compareEach(recordings, stream, toneStart, stream.size());
-        if (!takeAgain(comparisons, server->streamCyclesDropped() - droppedBefore, take))
-            break;
-        ASSERT_TRUE(server->startRecording(2));
-    }
+        verdict = comparisons.verdict();
+    }, [&] { ASSERT_TRUE(server->startRecording(2)); }));
     const auto& recording = recordings.front();
     const Comparison& comparison = comparisons.each.front();
     ASSERT_TRUE(comparison.failure.empty()) << comparisons.describe();
@@ -429,11 +410,11 @@ TEST(AlsaNoDevice, TheProgramSaysSoOnceAndGoesOn)
     ASSERT_EQ(window.dialogs.shown.size(), 1u);
     EXPECT_EQ(window.dialogs.shown[0].kind, RecordingDialogs::Kind::Message);
     EXPECT_EQ(window.dialogs.shown[0].text, std::string("Audio Out failed because: \r") + snd_strerror(-ENOENT));
-    window.form->startButton->click();
+    window.ui.startButton->click();
     window.clock.advance(6s);
     EXPECT_EQ(window.dialogs.shown.size(), 1u);
-    EXPECT_EQ(window.form->pattern().passesCounted, 5);
-    EXPECT_FALSE(window.form->soundCardPlayer().slotTimer().isEnabled());
+    EXPECT_EQ(window.controller().pattern().passesCounted, 5);
+    EXPECT_FALSE(window.controller().soundCardPlayer().slotTimer().isEnabled());
 }
 
 } // namespace

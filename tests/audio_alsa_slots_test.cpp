@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cmath>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace tonkel::test {
@@ -182,6 +183,7 @@ protected:
     // Forgets the last take and records afresh with a new window.
     void retake()
     {
+        ui.reset();
         form.reset();
         stream.clear();
         filledFreq.clear();
@@ -190,49 +192,43 @@ protected:
         openWindow();
     }
 
-    // What each recorder heard of buffers [first, last); where they
-    // disagree, or the stream broke while the server dropped its quanta,
-    // the take is to be taken again.
-    std::vector<HeardBuffers> hearEach(std::size_t first, std::size_t last, int droppedBefore, int take,
-                                       bool& again)
+    // What the first recorder heard of buffers [first, last), and in
+    // `verdict` what all of them heard, for retaking the take.
+    HeardBuffers hearEach(std::size_t first, std::size_t last, TakeVerdict& verdict)
     {
         std::vector<HeardBuffers> each;
         for (const auto& recording : server->stopRecordingsS16())
             each.push_back(readBuffers(recording, stream, first, last));
-        const bool agree = std::all_of(each.begin(), each.end(), [&](const HeardBuffers& h) {
-            return h.failure == each.front().failure && h.jumps == each.front().jumps && h.gaps == each.front().gaps;
-        });
-        std::string text;
-        for (std::size_t k = 0; k < each.size(); ++k)
-            text += (k ? "; recorder " : "recorder ") + std::to_string(k + 1) + ": " + describe(each[k]);
         const HeardBuffers& front = each.front();
-        again = takeAgain(take, agree, !front.failure.empty() || !front.jumps.empty() || !front.gaps.empty(),
-                          server->streamCyclesDropped() - droppedBefore, text);
-        return each;
+        verdict = {recordersAgree(each, [](const HeardBuffers& h) { return std::tie(h.failure, h.jumps, h.gaps); }),
+                   !front.failure.empty() || !front.jumps.empty() || !front.gaps.empty(),
+                   describeRecorders(each, [](const HeardBuffers& h) { return describe(h); })};
+        return front;
     }
 
     void openWindow()
     {
         doubles = std::make_unique<WindowDoubles>();
-        form = std::make_unique<MainWindow>(
-            doubles->services(clock, std::make_unique<AlsaWaveOutput>()), doubles->info);
-        audio = static_cast<AlsaWaveOutput*>(&form->waveOutput());
+        auto device = std::make_unique<AlsaWaveOutput>();
+        audio = device.get();
+        form = std::make_unique<MainWindow>(doubles->services(clock, std::move(device)), doubles->info);
+        ui = std::make_unique<WindowParts>(*form);
         auto fill = audio->onFillBuffer;
         audio->onFillBuffer = [this, fill](const FillCall& call, std::int16_t* samples, std::int32_t& count) {
             const auto first = static_cast<std::size_t>(call.filledCount) * BufferFrames;
             const bool answer = fill(call, samples, count);
             stream.resize(first + BufferFrames);
             std::copy(samples, samples + BufferFrames, stream.begin() + static_cast<std::ptrdiff_t>(first));
-            filledFreq.push_back(form->pattern().soundingFrequency);
+            filledFreq.push_back(form->controller().pattern().soundingFrequency);
             return answer;
         };
-        form->soundCardPlayer().slotTimer().setOnTimer([this] {
+        form->controller().soundCardPlayer().slotTimer().setOnTimer([this] {
             ticks.push_back(clock.now());
-            doubles->app.dispatch([this] { form->soundCardPlayer().beginNextSlot(); });
+            doubles->app.dispatch([this] { form->controller().soundCardPlayer().beginNextSlot(); });
         });
-        form->toneAEntry->setText(QString::number(A));
-        form->toneBEntry->setText(QString::number(B));
-        form->toneCEntry->setText(QString::number(C));
+        ui->toneAEntry->setText(QString::number(A));
+        ui->toneBEntry->setText(QString::number(B));
+        ui->toneCEntry->setText(QString::number(C));
         ASSERT_TRUE(runUntil([&] { return audio->filledCount() >= 12; }));
         ASSERT_TRUE(doubles->dialogs.shown.empty());
     }
@@ -241,13 +237,13 @@ protected:
     // first buffer filled after the press.
     std::size_t playRun(const QString& pattern, int passes)
     {
-        form->patternEntry->setText(pattern);
-        form->passesEntry->setText(QString::number(passes));
+        ui->patternEntry->setText(pattern);
+        ui->passesEntry->setText(QString::number(passes));
         const std::size_t firstBuffer = filledFreq.size();
         startedAt = clock.now();
         ticks.clear();
-        form->startButton->click();
-        EXPECT_TRUE(runUntil([&] { return !form->soundCardPlayer().slotTimer().isEnabled(); }, passes * 1000 + 5000));
+        ui->startButton->click();
+        EXPECT_TRUE(runUntil([&] { return !form->controller().soundCardPlayer().slotTimer().isEnabled(); }, passes * 1000 + 5000));
         runFor(200ms);
         return firstBuffer;
     }
@@ -279,6 +275,7 @@ protected:
     QtClock clock;
     std::unique_ptr<WindowDoubles> doubles;
     std::unique_ptr<MainWindow> form;
+    std::unique_ptr<WindowParts> ui;
     AlsaWaveOutput* audio = nullptr;
 
     std::vector<std::int16_t> stream;
@@ -295,8 +292,7 @@ TEST_P(MainWindowSound, EverySlotIsFiveOrSixBuffersAndEveryPassFortyThreeOrFour)
 {
     constexpr int Passes = 5;
     HeardBuffers heard;
-    for (int take = 1;; ++take) {
-        const int droppedBefore = server->streamCyclesDropped();
+    ASSERT_NO_FATAL_FAILURE(recordTakes(*server, [&](TakeVerdict& verdict) {
         const std::size_t afterStart = playRun(QStringLiteral("ABCABCAB"), Passes);
         const auto firstTone = static_cast<std::size_t>(
             std::find_if(filledFreq.begin() + static_cast<std::ptrdiff_t>(afterStart), filledFreq.end(),
@@ -305,12 +301,8 @@ TEST_P(MainWindowSound, EverySlotIsFiveOrSixBuffersAndEveryPassFortyThreeOrFour)
         // The buffers still queued at the end were not heard (whole).
         const std::size_t lastHeard = filledFreq.size() - static_cast<std::size_t>(audio->pendingCount());
         ASSERT_LT(firstTone, lastHeard) << "no tone was heard";
-        bool again = false;
-        heard = hearEach(firstTone, lastHeard, droppedBefore, take, again).front();
-        if (!again)
-            break;
-        retake();
-    }
+        heard = hearEach(firstTone, lastHeard, verdict);
+    }, [&] { retake(); }));
     ASSERT_TRUE(heard.failure.empty()) << heard.failure << "; " << tickReport();
     EXPECT_LE(heard.jumps.size(), static_cast<std::size_t>(audio->underruns())) << tickReport();
 
@@ -352,8 +344,7 @@ TEST_P(MainWindowSound, EverySlotIsFiveOrSixBuffersAndEveryPassFortyThreeOrFour)
 TEST_P(MainWindowSound, TheNextStartPlaysTheRestOfSlotSevenThenSilence)
 {
     HeardBuffers heard;
-    for (int take = 1;; ++take) {
-        const int droppedBefore = server->streamCyclesDropped();
+    ASSERT_NO_FATAL_FAILURE(recordTakes(*server, [&](TakeVerdict& verdict) {
         for (int run = 0; run < 3; ++run)
             playRun(QStringLiteral("AAAAAABC"), 1);
         EXPECT_EQ(std::count(filledFreq.begin(), filledFreq.end(), C), 0) << "slot 8 of a last pass was filled";
@@ -362,14 +353,8 @@ TEST_P(MainWindowSound, TheNextStartPlaysTheRestOfSlotSevenThenSilence)
         ASSERT_LT(firstTone, filledFreq.size());
         // Everything filled from the first tone on was heard, in order: with
         // no buffer of slot 8 among them, slot 8 was not heard.
-        bool again = false;
-        heard = hearEach(firstTone, filledFreq.size() - static_cast<std::size_t>(audio->pendingCount()), droppedBefore,
-                         take, again)
-                    .front();
-        if (!again)
-            break;
-        retake();
-    }
+        heard = hearEach(firstTone, filledFreq.size() - static_cast<std::size_t>(audio->pendingCount()), verdict);
+    }, [&] { retake(); }));
     ASSERT_TRUE(heard.failure.empty()) << heard.failure << "; " << tickReport();
     EXPECT_LE(heard.jumps.size(), static_cast<std::size_t>(audio->underruns())) << tickReport();
     std::vector<int> tones;

@@ -138,20 +138,16 @@ protected:
     template <typename Play>
     static test::SinkTones recordTakes(const std::vector<ToneStep>& steps, std::size_t forgiven, Play play)
     {
-        for (int take = 1;; ++take) {
-            const int droppedBefore = server->streamCyclesDropped();
+        test::SinkTones sink;
+        test::recordTakes(*server, [&](test::TakeVerdict& verdict) {
             startRecorders();
             play();
-            test::SinkTones sink = stopRecorders(steps);
-            const std::size_t disturbed = sink.disturbedInSinkCount();
-            const bool spoiled = disturbed > forgiven;
-            const bool wroteWhole =
-                beep->underruns() == 0 && test::holdsExactly(tap.written(), steps, trackSettings());
-            if (!test::takeAgain(take, !spoiled || sink.recordersAgree(), spoiled,
-                                 server->streamCyclesDropped() - droppedBefore, sink.describeSinkLosses(),
-                                 wroteWhole))
-                return sink;
-        }
+            sink = stopRecorders(steps);
+            const bool spoiled = sink.disturbedInSinkCount() > forgiven;
+            verdict = {!spoiled || sink.recordersAgree(), spoiled, sink.describeSinkLosses(),
+                       beep->underruns() == 0 && test::holdsExactly(tap.written(), steps, trackSettings())};
+        }, [] {});
+        return sink;
     }
 
     static void startRecorders()

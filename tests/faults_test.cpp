@@ -26,7 +26,7 @@ using namespace std::chrono_literals;
 class RunningProgram {
 public:
     RunningProgram()
-        : form(doubles.services(clock, std::make_unique<AlsaWaveOutput>()), doubles.info)
+        : form(doubles.services(clock, makeOutput()), doubles.info), ui(form)
     {
     }
 
@@ -34,12 +34,12 @@ public:
     // sequencer has ended the run by itself.
     bool playToTheEnd(int passes)
     {
-        form.passesEntry->setText(QString::number(passes));
+        ui.passesEntry->setText(QString::number(passes));
         const std::size_t boxes = doubles.dialogs.shown.size();
-        form.startButton->click();
-        if (doubles.dialogs.shown.size() != boxes || !form.soundCardPlayer().slotTimer().isEnabled())
+        ui.startButton->click();
+        if (doubles.dialogs.shown.size() != boxes || !form.controller().soundCardPlayer().slotTimer().isEnabled())
             return false;
-        return runUntil([&] { return !form.soundCardPlayer().slotTimer().isEnabled(); }, 5000 + passes * 1000);
+        return runUntil([&] { return !form.controller().soundCardPlayer().slotTimer().isEnabled(); }, 5000 + passes * 1000);
     }
 
     // Whether the event loop still answers: a posted event runs.
@@ -52,7 +52,17 @@ public:
 
     QtClock clock;
     WindowDoubles doubles;
+    WaveOutput* output = nullptr; // owned by the form
     MainWindow form;
+    WindowParts ui;
+
+private:
+    std::unique_ptr<WaveOutput> makeOutput()
+    {
+        auto device = std::make_unique<AlsaWaveOutput>();
+        output = device.get();
+        return device;
+    }
 };
 
 enum class KilledWhile { Silence, Playing };
@@ -70,27 +80,27 @@ TEST_P(SoundServerKilledTest, TheProgramGoesOn)
     std::unique_ptr<SoundServer> server;
     TONKEL_START_SERVER(server, SoundServer::create(serverKind()), 0);
     RunningProgram program;
-    WaveOutput& out = program.form.waveOutput();
+    WaveOutput& out = *program.output;
     ASSERT_TRUE(runUntil([&] { return out.filledCount() >= 8; })) << "the stream did not start";
 
     if (killedWhile() == KilledWhile::Playing) {
-        program.form.passesEntry->setText("3");
-        program.form.startButton->click();
-        ASSERT_TRUE(runUntil([&] { return program.form.pattern().soundingFrequency != 0; }));
+        program.ui.passesEntry->setText("3");
+        program.ui.startButton->click();
+        ASSERT_TRUE(runUntil([&] { return program.form.controller().pattern().soundingFrequency != 0; }));
     }
     ASSERT_EQ(::kill(static_cast<pid_t>(server->processId()), SIGKILL), 0);
 
     ASSERT_TRUE(runUntil([&] { return !out.isActive(); })) << "the stream did not notice";
     EXPECT_TRUE(program.responsive());
     if (killedWhile() == KilledWhile::Playing) {
-        ASSERT_TRUE(runUntil([&] { return !program.form.soundCardPlayer().slotTimer().isEnabled(); }))
+        ASSERT_TRUE(runUntil([&] { return !program.form.controller().soundCardPlayer().slotTimer().isEnabled(); }))
             << "the run did not end";
-        EXPECT_EQ(program.form.pattern().passesCounted, 3);
+        EXPECT_EQ(program.form.controller().pattern().passesCounted, 3);
     }
     // Later presses run and end as usual, without sound.
     EXPECT_TRUE(program.playToTheEnd(1));
-    EXPECT_EQ(program.form.pattern().passesCounted, 1);
-    EXPECT_EQ(program.form.pattern().soundingFrequency, program.form.pattern().slotFrequency[8]);
+    EXPECT_EQ(program.form.controller().pattern().passesCounted, 1);
+    EXPECT_EQ(program.form.controller().pattern().soundingFrequency, program.form.controller().pattern().slotFrequency[8]);
     EXPECT_TRUE(program.doubles.dialogs.shown.empty());
     EXPECT_TRUE(program.responsive());
 }
@@ -121,7 +131,7 @@ TEST(NoSoundDeviceTest, OneMessageThenStartsRunSilentlyAndEnd)
 
     EXPECT_TRUE(program.playToTheEnd(1));
     EXPECT_TRUE(program.playToTheEnd(2));
-    EXPECT_EQ(program.form.pattern().passesCounted, 2);
+    EXPECT_EQ(program.form.controller().pattern().passesCounted, 2);
     EXPECT_EQ(program.doubles.dialogs.shown.size(), 1u);
     if (previous.isNull())
         qunsetenv("PULSE_SERVER");

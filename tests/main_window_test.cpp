@@ -108,6 +108,7 @@ class MainWindowTest : public ::testing::Test {
 protected:
     WindowFixture f;
     MainWindow& form = *f.form;
+    WindowParts& ui = f.ui;
 };
 
 TEST_F(MainWindowTest, WindowHasTheDesignedFrameAndClientArea)
@@ -134,8 +135,8 @@ TEST_F(MainWindowTest, ControlsStandAsDesigned)
 
 TEST_F(MainWindowTest, EntriesShowTheirWholeText)
 {
-    for (QLineEdit* edit : {form.toneAEntry, form.toneBEntry, form.toneCEntry, form.passesEntry, form.patternEntry}) {
-        edit->setText(edit == form.patternEntry ? "BBBBBBBB" : (edit == form.passesEntry ? "99" : "5490"));
+    for (QLineEdit* edit : {ui.toneAEntry, ui.toneBEntry, ui.toneCEntry, ui.passesEntry, ui.patternEntry}) {
+        edit->setText(edit == ui.patternEntry ? "BBBBBBBB" : (edit == ui.passesEntry ? "99" : "5490"));
         const QRect room = edit->contentsRect();
         EXPECT_LT(edit->fontMetrics().horizontalAdvance(edit->text()), room.width())
             << edit->objectName().toStdString();
@@ -175,14 +176,14 @@ TEST_F(MainWindowTest, MenusHaveTheirItemsInOrderWithTheirInitialChecks)
 TEST_F(MainWindowTest, OutputChoiceKeepsExactlyOneChecked)
 {
     const struct {
-        MenuItem* chosen;
+        MenuEntry* chosen;
         bool soundCard;
-    } steps[] = {{&form.pcSpeakerItem, false}, {&form.pcSpeakerItem, false},
-                 {&form.soundCardItem, true}, {&form.soundCardItem, true}};
+    } steps[] = {{&ui.pcSpeakerItem, false}, {&ui.pcSpeakerItem, false},
+                 {&ui.soundCardItem, true}, {&ui.soundCardItem, true}};
     for (const auto& step : steps) {
         step.chosen->click();
-        EXPECT_EQ(form.soundCardItem.isChecked(), step.soundCard);
-        EXPECT_EQ(form.pcSpeakerItem.isChecked(), !step.soundCard);
+        EXPECT_EQ(ui.soundCardItem.isChecked(), step.soundCard);
+        EXPECT_EQ(ui.pcSpeakerItem.isChecked(), !step.soundCard);
     }
 }
 
@@ -204,47 +205,47 @@ TEST_F(MainWindowTest, FamilySwitchHidesAndShowsInOrderAndSetsTexts)
     VisibilityLog log;
     for (QWidget* w : form.centralWidget()->findChildren<QWidget*>())
         w->installEventFilter(&log);
-    form.toneAEntry->setText("700");
-    form.toneCEntry->setText("1300");
-    form.passesEntry->setText("9");
+    ui.toneAEntry->setText("700");
+    ui.toneCEntry->setText("1300");
+    ui.passesEntry->setText("9");
 
-    form.twoToneFamilyItem.click();
+    ui.twoToneFamilyItem.click();
     EXPECT_EQ(log.events, QStringList({"hide Edit3", "hide Label12", "hide Label14", "hide Label16",
                                        "hide Label15", "hide Edit4"}));
-    EXPECT_TRUE(form.twoToneFamilyItem.isChecked());
-    EXPECT_FALSE(form.threeToneFamilyItem.isChecked());
-    EXPECT_EQ(form.passesEntry->text(), "5");
-    EXPECT_EQ(form.patternEntry->text(), "AABBAABB");
-    EXPECT_EQ(form.toneCEntry->text(), "1300");
+    EXPECT_TRUE(ui.twoToneFamilyItem.isChecked());
+    EXPECT_FALSE(ui.threeToneFamilyItem.isChecked());
+    EXPECT_EQ(ui.passesEntry->text(), "5");
+    EXPECT_EQ(ui.patternEntry->text(), "AABBAABB");
+    EXPECT_EQ(ui.toneCEntry->text(), "1300");
 
     log.events.clear();
-    form.threeToneFamilyItem.click();
+    ui.threeToneFamilyItem.click();
     EXPECT_EQ(log.events, QStringList({"show Edit3", "show Label12", "show Label14", "show Label16",
                                        "show Label15", "show Edit4"}));
-    EXPECT_EQ(form.patternEntry->text(), "ABCABC__");
-    EXPECT_EQ(form.passesEntry->text(), "5");
-    EXPECT_EQ(form.toneCEntry->text(), "1300");
-    EXPECT_EQ(form.toneAEntry->text(), "700");
+    EXPECT_EQ(ui.patternEntry->text(), "ABCABC__");
+    EXPECT_EQ(ui.passesEntry->text(), "5");
+    EXPECT_EQ(ui.toneCEntry->text(), "1300");
+    EXPECT_EQ(ui.toneAEntry->text(), "700");
 }
 
 TEST_F(MainWindowTest, ChoosingTheCheckedFamilyChangesNothing)
 {
-    for (MenuItem* family : {&form.threeToneFamilyItem, &form.twoToneFamilyItem}) {
+    for (MenuEntry* family : {&ui.threeToneFamilyItem, &ui.twoToneFamilyItem}) {
         family->click();
-        form.patternEntry->setText("A_A_A_A_");
-        form.passesEntry->setText("3");
+        ui.patternEntry->setText("A_A_A_A_");
+        ui.passesEntry->setText("3");
         family->click();
-        EXPECT_EQ(form.patternEntry->text(), "A_A_A_A_");
-        EXPECT_EQ(form.passesEntry->text(), "3");
+        EXPECT_EQ(ui.patternEntry->text(), "A_A_A_A_");
+        EXPECT_EQ(ui.passesEntry->text(), "3");
         EXPECT_TRUE(family->isChecked());
     }
 }
 
-QStringList tabChain(MainWindow& form)
+QStringList tabChain(MainWindow& form, WindowParts& ui)
 {
     form.show();
     QApplication::setActiveWindow(&form);
-    form.toneAEntry->setFocus();
+    ui.toneAEntry->setFocus();
     QStringList chain;
     for (int i = 0; i < 8; ++i) {
         QWidget* focused = QApplication::focusWidget();
@@ -256,10 +257,10 @@ QStringList tabChain(MainWindow& form)
 
 TEST_F(MainWindowTest, TabOrderSkipsHiddenControls)
 {
-    EXPECT_EQ(tabChain(form), QStringList({"Edit1", "Edit2", "Edit3", "Edit4", "AAABBBCC", "Button2",
+    EXPECT_EQ(tabChain(form, ui), QStringList({"Edit1", "Edit2", "Edit3", "Edit4", "AAABBBCC", "Button2",
                                            "Edit1", "Edit2"}));
-    form.twoToneFamilyItem.click();
-    EXPECT_EQ(tabChain(form), QStringList({"Edit1", "Edit2", "AAABBBCC", "Button2", "Edit1", "Edit2",
+    ui.twoToneFamilyItem.click();
+    EXPECT_EQ(tabChain(form, ui), QStringList({"Edit1", "Edit2", "AAABBBCC", "Button2", "Edit1", "Edit2",
                                            "AAABBBCC", "Button2"}));
 }
 
@@ -267,14 +268,14 @@ TEST_F(MainWindowTest, EnterInAnEntryDoesNotPressStart)
 {
     form.show();
     QApplication::setActiveWindow(&form);
-    for (QLineEdit* edit : {form.toneAEntry, form.toneBEntry, form.toneCEntry, form.passesEntry, form.patternEntry}) {
+    for (QLineEdit* edit : {ui.toneAEntry, ui.toneBEntry, ui.toneCEntry, ui.passesEntry, ui.patternEntry}) {
         edit->setFocus();
         QTest::keyClick(edit, Qt::Key_Return);
         QTest::keyClick(edit, Qt::Key_Enter);
     }
-    EXPECT_FALSE(form.soundCardPlayer().slotTimer().isEnabled());
-    EXPECT_EQ(form.pattern().passes, 0);
-    EXPECT_TRUE(form.pattern().text.empty());
+    EXPECT_FALSE(form.controller().soundCardPlayer().slotTimer().isEnabled());
+    EXPECT_EQ(form.controller().pattern().passes, 0);
+    EXPECT_TRUE(form.controller().pattern().text.empty());
 }
 
 struct ButtonKey {
@@ -292,11 +293,11 @@ TEST_P(StartKeyTest, KeyOnTheFocusedStartRunsTheStartCommand)
     form.show();
     QApplication::setActiveWindow(&form);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-    form.startButton->setFocus();
+    ui.startButton->setFocus();
     QTest::keyClick(QApplication::focusWidget(), GetParam().key, GetParam().modifiers);
-    EXPECT_EQ(form.pattern().text, "ABCABC__");
-    EXPECT_EQ(form.pattern().passes, 5);
-    EXPECT_TRUE(form.soundCardPlayer().slotTimer().isEnabled());
+    EXPECT_EQ(form.controller().pattern().text, "ABCABC__");
+    EXPECT_EQ(form.controller().pattern().passes, 5);
+    EXPECT_TRUE(form.controller().soundCardPlayer().slotTimer().isEnabled());
     EXPECT_TRUE(f.dialogs.shown.empty());
 }
 
@@ -308,7 +309,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, StartKeyTest,
 
 TEST_F(MainWindowTest, PatternEntryTakesCapitalsAndAtMostEightCharacters)
 {
-    QLineEdit& entry = *form.patternEntry;
+    QLineEdit& entry = *ui.patternEntry;
     const struct {
         QString before;
         int cursor;
@@ -345,6 +346,16 @@ TEST_F(MainWindowTest, PatternEntryTakesCapitalsAndAtMostEightCharacters)
     }
 }
 
+// Text set in the entry, not typed, turns into capitals as well, so Start
+// reads a pattern in small letters as the same pattern in capitals.
+TEST_F(MainWindowTest, ALowerCasePatternArrivesAtStartAsCapitals)
+{
+    ui.patternEntry->setText(QStringLiteral("abcabc__"));
+    f.pressStart();
+    EXPECT_TRUE(f.dialogs.shown.empty());
+    EXPECT_EQ(f.pattern().text, "ABCABC__");
+}
+
 TEST_F(MainWindowTest, BeendenEndsTheProgramWithoutTheCloseEvent)
 {
     form.show();
@@ -360,7 +371,7 @@ TEST_F(MainWindowTest, BeendenEndsTheProgramWithoutTheCloseEvent)
         }
     } spy(closeEventRan);
     form.installEventFilter(&spy);
-    form.quitItem.click();
+    ui.quitItem.click();
     EXPECT_TRUE(f.app.isTerminated());
     EXPECT_FALSE(closeEventRan);
 }
@@ -405,7 +416,7 @@ protected:
             if (f.info.isVisible())
                 f.info.closeButton->click();
         });
-        form.infoItem.click();
+        ui.infoItem.click();
     }
 };
 

@@ -12,6 +12,7 @@
 #include <array>
 #include <csignal>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace tonkel::test {
@@ -73,33 +74,24 @@ protected:
         TONKEL_START_SERVER(server, SoundServer::create(GetParam()), Recorders);
     }
 
-    // Each recorder's recording against the ideal samples up to `idealEnd`;
-    // `again` says whether the take is to be taken again (see takeAgain),
-    // and then the next take's recorders are under way.
-    std::vector<Match> matchEach(const std::vector<std::int16_t>& ideal, std::size_t idealEnd, int droppedBefore,
-                                 int take, bool& again)
+    // Each recorder's recording against the ideal samples up to `idealEnd`:
+    // the first recorder's match, and in `verdict` what all of them heard,
+    // for retaking the take.
+    Match matchEach(const std::vector<std::int16_t>& ideal, std::size_t idealEnd, TakeVerdict& verdict)
     {
         std::vector<Match> each;
         std::vector<std::vector<std::int16_t>> recordings = server->stopRecordingsS16();
         for (const auto& recording : recordings)
             each.push_back(matchRecording(recording, ideal, idealEnd));
-        const bool agree = std::all_of(each.begin(), each.end(), [&](const Match& m) {
-            return m.failure == each.front().failure && m.matched == each.front().matched &&
-                   m.loudAfter == each.front().loudAfter;
-        });
-        std::string text;
-        for (std::size_t k = 0; k < each.size(); ++k)
-            text += (k ? "; recorder " : "recorder ") + std::to_string(k + 1) + ": " +
-                    (each[k].failure.empty() ? "whole" : each[k].failure) + ", " + std::to_string(each[k].matched) +
-                    " matched, " + std::to_string(each[k].loudAfter) + " loud after";
         const Match& front = each.front();
-        again = takeAgain(take, agree, !front.failure.empty() || front.loudAfter != 0,
-                          server->streamCyclesDropped() - droppedBefore, text);
+        verdict = {recordersAgree(each, [](const Match& m) { return std::tie(m.failure, m.matched, m.loudAfter); }),
+                   !front.failure.empty() || front.loudAfter != 0, describeRecorders(each, [](const Match& m) {
+                       return (m.failure.empty() ? "whole" : m.failure) + ", " + std::to_string(m.matched) +
+                              " matched, " + std::to_string(m.loudAfter) + " loud after";
+                   })};
         lastRecording = std::move(recordings.front());
-        recorders = text;
-        if (again)
-            again = server->startRecording(Recorders);
-        return each;
+        recorders = verdict.heard;
+        return front;
     }
 
     // The server's start() pointed this process's environment at it; the
@@ -130,19 +122,15 @@ TEST_P(RenderPlay, WholePatternIsRecordedSampleForSample)
     while (lastSound > 0 && ideal[lastSound - 1] == 0)
         --lastSound;
     Match m;
-    for (int take = 1;; ++take) {
-        const int droppedBefore = server->streamCyclesDropped();
+    ASSERT_NO_FATAL_FAILURE(recordTakes(*server, [&](TakeVerdict& verdict) {
         start({"--tones", "800,1010,1200", "--pattern", "_ABC_CBA", "--passes", "3", "--play"});
         ASSERT_TRUE(process.waitForFinished(60000));
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
         EXPECT_TRUE(process.readAllStandardError().isEmpty());
         runFor(300ms);
-        bool again = false;
-        m = matchEach(ideal, lastSound, droppedBefore, take, again).front();
-        if (!again)
-            break;
-    }
+        m = matchEach(ideal, lastSound, verdict);
+    }, [&] { ASSERT_TRUE(server->startRecording(Recorders)); }));
     ASSERT_TRUE(m.failure.empty()) << m.failure << " after " << m.matched << " samples (" << recorders << ")";
     // From the first sound (slot 2 of the first pass) to the last, every sample.
     EXPECT_EQ(lastSound, ideal.size());
@@ -160,8 +148,7 @@ TEST_P(RenderPlay, InterruptStopsTheToneAndEndsWith130)
     const std::array<std::int32_t, 8> slotTable = {1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000};
     const auto ideal = idealPattern(slotTable, 60);
     Match m;
-    for (int take = 1;; ++take) {
-        const int droppedBefore = server->streamCyclesDropped();
+    ASSERT_NO_FATAL_FAILURE(recordTakes(*server, [&](TakeVerdict& verdict) {
         start({"--tones", "1000,1010,1200", "--pattern", "AAAAAAAA", "--passes", "60", "--play"});
         // Some of the tone is under way; how much does not matter.
         runFor(1500ms);
@@ -172,11 +159,8 @@ TEST_P(RenderPlay, InterruptStopsTheToneAndEndsWith130)
         EXPECT_EQ(process.exitCode(), 130);
         // A second of the recording after the exit: the tone must not go on.
         runFor(1000ms);
-        bool again = false;
-        m = matchEach(ideal, ideal.size(), droppedBefore, take, again).front();
-        if (!again)
-            break;
-    }
+        m = matchEach(ideal, ideal.size(), verdict);
+    }, [&] { ASSERT_TRUE(server->startRecording(Recorders)); }));
     const auto& recording = lastRecording;
     // The match ends where the tone stopped; silence follows to the end.
     EXPECT_TRUE(m.failure.empty()) << m.failure << " (" << recorders << ")";

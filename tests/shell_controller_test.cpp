@@ -1,17 +1,10 @@
 // The main window's behaviour without any toolkit: a view that records what
 // the controller asks of it, as the Qt and the Win32 windows would show it.
 
-#include "design/main_window_design.h"
-#include "doubles/virtual_clock.h"
-#include "doubles/virtual_wave_output.h"
-#include "platform/application.h"
-#include "shell/main_window_controller.h"
-#include "support/recording_devices.h"
-#include "support/recording_dialogs.h"
+#include "support/shell_fixture.h"
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <string>
 #include <vector>
 
@@ -21,39 +14,10 @@ namespace {
 using namespace std::chrono_literals;
 using enum MainControl;
 
-class RecordingView final : public MainWindowView {
-public:
-    RecordingView()
-    {
-        for (int c = 0; c < MainControlCount; ++c)
-            texts[static_cast<MainControl>(c)] = std::string(mainWindowControl(static_cast<MainControl>(c)).text);
-    }
-
-    std::string text(MainControl control) const override { return texts.at(control); }
-    void setText(MainControl control, std::string_view text) override { texts[control] = text; }
-    void setShown(MainControl control, bool shown) override { changes.push_back({control, shown}); }
-    void showInfoDialog() override { ++infoShown; }
-
-    struct Change {
-        MainControl control;
-        bool shown;
-        bool operator==(const Change&) const = default;
-    };
-    std::map<MainControl, std::string> texts;
-    std::vector<Change> changes;
-    int infoShown = 0;
-};
-
-class ShellController : public ::testing::Test {
+class ShellController : public ::testing::Test, protected ShellFixture {
 protected:
-    VirtualClock clock;
-    RecordingDialogs dialogs;
-    Application application{dialogs};
-    RecordingBeeper beeper{clock};
-    RecordingPorts ports;
-    VirtualWaveOutput wave{clock};
-    RecordingView view;
-    MainWindowController controller{{application, clock, wave, beeper, ports, PlatformFamily::WindowsNT}, view};
+    Application& application = app;
+    VirtualWaveOutput& wave = device;
 
     std::vector<RecordingView::Change> shownAs(bool shown)
     {

@@ -1,7 +1,5 @@
 #include "soundcard/sine_synth.h"
-#include "support/window_fixture.h"
-
-#include <QLineEdit>
+#include "support/shell_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -70,28 +68,28 @@ class SoundCardTest : public ::testing::Test {
 protected:
     SoundCardTest()
     {
-        f.form->toneAEntry->setText(QString::number(A));
-        f.form->toneBEntry->setText(QString::number(B));
-        f.form->toneCEntry->setText(QString::number(C));
+        f.enter(MainControl::ToneAEntry, std::to_string(A));
+        f.enter(MainControl::ToneBEntry, std::to_string(B));
+        f.enter(MainControl::ToneCEntry, std::to_string(C));
     }
 
     // Starts the program and lets the stream play silence for a while, as
     // a user would find it; returns the time of the press.
-    Microseconds startAfterLaunch(const QString& pattern, int passes)
+    Microseconds startAfterLaunch(const std::string& pattern, int passes)
     {
         f.advanceMs(500);
         return start(pattern, passes);
     }
 
-    Microseconds start(const QString& pattern, int passes)
+    Microseconds start(const std::string& pattern, int passes)
     {
-        f.form->patternEntry->setText(pattern);
-        f.form->passesEntry->setText(QString::number(passes));
+        f.enter(MainControl::PatternEntry, pattern);
+        f.enter(MainControl::PassesEntry, std::to_string(passes));
         f.pressStart();
         return f.clock.now();
     }
 
-    WindowFixture f;
+    ShellFixture f;
 };
 
 TEST_F(SoundCardTest, StreamStartsTenMillisecondsAfterLaunchAndPlaysSilence)
@@ -100,8 +98,8 @@ TEST_F(SoundCardTest, StreamStartsTenMillisecondsAfterLaunchAndPlaysSilence)
     EXPECT_FALSE(f.audio->isActive());
     f.advanceMs(1);
     EXPECT_TRUE(f.audio->isActive());
-    EXPECT_FALSE(f.form->soundCardPlayer().streamStartTimer().isEnabled());
-    EXPECT_EQ(f.form->waveOutput().filledCount(), 4);
+    EXPECT_FALSE(f.soundCardPlayer().streamStartTimer().isEnabled());
+    EXPECT_EQ(f.waveOutput().filledCount(), 4);
 
     f.advanceMs(1000);
     ASSERT_FALSE(f.audio->heard().empty());
@@ -118,7 +116,7 @@ TEST_F(SoundCardTest, StreamStartsTenMillisecondsAfterLaunchAndPlaysSilence)
 // p comes at (p - 1) * 1000 + k * 125 ms.
 TEST_F(SoundCardTest, EachTickSelectsTheNextSlotAndTheLastPassEndsOnItsEighthTick)
 {
-    const Microseconds t0 = startAfterLaunch(QStringLiteral("ABC_ACAB"), 2);
+    const Microseconds t0 = startAfterLaunch("ABC_ACAB", 2);
     const std::int32_t slotFreq[9] = {0, A, B, C, 0, A, C, A, B};
 
     struct Row {
@@ -144,17 +142,17 @@ TEST_F(SoundCardTest, EachTickSelectsTheNextSlotAndTheLastPassEndsOnItsEighthTic
     for (const Row& row : rows) {
         f.clock.advanceTo(t0 + at(Ms(row.ms)));
         SCOPED_TRACE(testing::Message() << "at " << row.ms << " ms");
-        EXPECT_EQ(f.form->pattern().slotInPass, row.slotCounter);
-        EXPECT_EQ(f.form->pattern().passesCounted, row.cycleCounter);
-        EXPECT_EQ(f.form->pattern().soundingFrequency, row.currentFreq);
-        EXPECT_EQ(f.form->soundCardPlayer().slotTimer().isEnabled(), row.running);
-        EXPECT_EQ(f.form->waveOutput().isPaused(), !row.running);
+        EXPECT_EQ(f.pattern().slotInPass, row.slotCounter);
+        EXPECT_EQ(f.pattern().passesCounted, row.cycleCounter);
+        EXPECT_EQ(f.pattern().soundingFrequency, row.currentFreq);
+        EXPECT_EQ(f.soundCardPlayer().slotTimer().isEnabled(), row.running);
+        EXPECT_EQ(f.waveOutput().isPaused(), !row.running);
     }
 }
 
 TEST_F(SoundCardTest, SlotOneIsFirstHeardAbout200MsAfterTheFirstStart)
 {
-    const Microseconds t0 = startAfterLaunch(QStringLiteral("ABCABC__"), 1);
+    const Microseconds t0 = startAfterLaunch("ABCABC__", 1);
     f.advanceMs(2000);
     const auto tones = tonesOnly(timeline(f.audio->heard()));
     ASSERT_FALSE(tones.empty());
@@ -175,7 +173,7 @@ TEST_F(SoundCardTest, SlotOneIsFirstHeardAbout200MsAfterTheFirstStart)
 // queued rest of slot 7 is the first thing the next Start plays.
 TEST_F(SoundCardTest, EndOfRunCutsSlotSevenDropsSlotEightAndKeepsTheRestForTheNextStart)
 {
-    const Microseconds t0 = startAfterLaunch(QStringLiteral("AAAAAABC"), 1);
+    const Microseconds t0 = startAfterLaunch("AAAAAABC", 1);
     f.advanceMs(2000);
     const auto firstRun = tonesOnly(timeline(f.audio->heard()));
     ASSERT_EQ(firstRun.size(), 2u);
@@ -191,7 +189,7 @@ TEST_F(SoundCardTest, EndOfRunCutsSlotSevenDropsSlotEightAndKeepsTheRestForTheNe
     EXPECT_GE(f.audio->queuedBuffers(), 3);
 
     const std::size_t heardBefore = f.audio->heard().size();
-    const Microseconds t1 = start(QStringLiteral("AAAAAABC"), 1);
+    const Microseconds t1 = start("AAAAAABC", 1);
     EXPECT_EQ(f.audio->heard().size(), heardBefore) << "nothing is heard while paused";
     f.advanceMs(2000);
     const auto all = timeline(f.audio->heard());
@@ -225,17 +223,17 @@ TEST_P(EndOfRunNoticeTest, SlotEightOfTheLastPassIsNeverHeard)
     const auto noticeDelay = Microseconds(GetParam());
     for (int phaseMs = 0; phaseMs < 24; phaseMs += 2) {
         SCOPED_TRACE(testing::Message() << "Start " << phaseMs << " ms into the buffer cycle");
-        WindowFixture f;
+        ShellFixture f;
         f.audio->setNoticeDelay(noticeDelay);
-        f.form->toneAEntry->setText(QString::number(A));
-        f.form->toneBEntry->setText(QString::number(B));
-        f.form->toneCEntry->setText(QString::number(C));
-        f.form->patternEntry->setText(QStringLiteral("AAAAAABC"));
-        f.form->passesEntry->setText(QStringLiteral("1"));
+        f.enter(MainControl::ToneAEntry, std::to_string(A));
+        f.enter(MainControl::ToneBEntry, std::to_string(B));
+        f.enter(MainControl::ToneCEntry, std::to_string(C));
+        f.enter(MainControl::PatternEntry, "AAAAAABC");
+        f.enter(MainControl::PassesEntry, "1");
         f.advanceMs(500 + phaseMs);
         f.pressStart();
         f.advanceMs(1500);
-        ASSERT_TRUE(f.form->waveOutput().isPaused());
+        ASSERT_TRUE(f.waveOutput().isPaused());
         const Microseconds t1 = f.clock.now();
         f.pressStart();
         f.advanceMs(1500);
@@ -260,50 +258,50 @@ INSTANTIATE_TEST_SUITE_P(SoundCard, EndOfRunNoticeTest, ::testing::Values(0, 100
 
 TEST_F(SoundCardTest, RepeatCountZeroEndsOnTheFirstTickAndNothingIsHeard)
 {
-    const Microseconds t0 = startAfterLaunch(QStringLiteral("ABCABC__"), 0);
+    const Microseconds t0 = startAfterLaunch("ABCABC__", 0);
     f.clock.advanceTo(t0 + at(125ms));
-    EXPECT_EQ(f.form->pattern().slotInPass, 1);
-    EXPECT_EQ(f.form->pattern().soundingFrequency, A);
-    EXPECT_FALSE(f.form->soundCardPlayer().slotTimer().isEnabled());
-    EXPECT_TRUE(f.form->waveOutput().isPaused());
+    EXPECT_EQ(f.pattern().slotInPass, 1);
+    EXPECT_EQ(f.pattern().soundingFrequency, A);
+    EXPECT_FALSE(f.soundCardPlayer().slotTimer().isEnabled());
+    EXPECT_TRUE(f.waveOutput().isPaused());
     f.advanceMs(2000);
     EXPECT_TRUE(tonesOnly(timeline(f.audio->heard())).empty());
 }
 
 TEST_F(SoundCardTest, NegativeRepeatCountRepeatsUntilAStartGivesACount)
 {
-    const Microseconds t0 = startAfterLaunch(QStringLiteral("AB______"), -1);
+    const Microseconds t0 = startAfterLaunch("AB______", -1);
     f.clock.advanceTo(t0 + at(10s));
-    EXPECT_TRUE(f.form->soundCardPlayer().slotTimer().isEnabled());
-    EXPECT_EQ(f.form->pattern().passesCounted, 10);
-    EXPECT_FALSE(f.form->waveOutput().isPaused());
+    EXPECT_TRUE(f.soundCardPlayer().slotTimer().isEnabled());
+    EXPECT_EQ(f.pattern().passesCounted, 10);
+    EXPECT_FALSE(f.waveOutput().isPaused());
     const auto tones = tonesOnly(timeline(f.audio->heard()));
     EXPECT_EQ(std::count_if(tones.begin(), tones.end(), [](const Segment& s) { return s.freq == A; }), 10);
 
-    const Microseconds t1 = start(QStringLiteral("AB______"), 1);
+    const Microseconds t1 = start("AB______", 1);
     f.clock.advanceTo(t1 + at(2s));
-    EXPECT_FALSE(f.form->soundCardPlayer().slotTimer().isEnabled());
-    EXPECT_EQ(f.form->pattern().passesCounted, 1);
+    EXPECT_FALSE(f.soundCardPlayer().slotTimer().isEnabled());
+    EXPECT_EQ(f.pattern().passesCounted, 1);
 }
 
 TEST_F(SoundCardTest, StartDuringARunKeepsTheTimersPeriod)
 {
-    const Microseconds t0 = startAfterLaunch(QStringLiteral("ABCABC__"), 5);
+    const Microseconds t0 = startAfterLaunch("ABCABC__", 5);
     f.clock.advanceTo(t0 + at(300ms));
-    ASSERT_EQ(f.form->pattern().slotInPass, 2);
-    start(QStringLiteral("CBACBA__"), 5);
-    EXPECT_EQ(f.form->pattern().slotInPass, 0);
-    EXPECT_EQ(f.form->pattern().soundingFrequency, 0);
+    ASSERT_EQ(f.pattern().slotInPass, 2);
+    start("CBACBA__", 5);
+    EXPECT_EQ(f.pattern().slotInPass, 0);
+    EXPECT_EQ(f.pattern().soundingFrequency, 0);
     f.clock.advanceTo(t0 + at(374ms));
-    EXPECT_EQ(f.form->pattern().slotInPass, 0);
+    EXPECT_EQ(f.pattern().slotInPass, 0);
     f.clock.advanceTo(t0 + at(375ms));
-    EXPECT_EQ(f.form->pattern().slotInPass, 1);
-    EXPECT_EQ(f.form->pattern().soundingFrequency, C);
+    EXPECT_EQ(f.pattern().slotInPass, 1);
+    EXPECT_EQ(f.pattern().soundingFrequency, C);
 }
 
 TEST_F(SoundCardTest, RestSlotsGiveBuffersOfZeros)
 {
-    const Microseconds t0 = startAfterLaunch(QStringLiteral("A_A_A_A_"), 1);
+    const Microseconds t0 = startAfterLaunch("A_A_A_A_", 1);
     f.advanceMs(1500);
     const auto segments = timeline(f.audio->heard());
     std::vector<Segment> afterStart;
@@ -329,20 +327,20 @@ class BufferLimitTest : public ::testing::TestWithParam<LimitCase> {};
 TEST_P(BufferLimitTest, LimitsTheBuffersInPlay)
 {
     const LimitCase& c = GetParam();
-    WindowFixture f;
-    f.form->queueLimitEntry->setText(QString::fromUtf8(c.bufferEdit));
+    ShellFixture f;
+    f.enter(MainControl::QueueLimitEntry, std::string(c.bufferEdit));
     f.advanceMs(10);
-    EXPECT_EQ(f.form->soundCardPlayer().queueLimit(), c.bufferLimit);
+    EXPECT_EQ(f.soundCardPlayer().queueLimit(), c.bufferLimit);
     EXPECT_TRUE(f.dialogs.shown.empty());
     ASSERT_TRUE(f.audio->isActive());
-    EXPECT_EQ(f.form->waveOutput().filledCount(), c.filledAtStart);
-    EXPECT_EQ(f.form->waveOutput().pendingCount(), c.filledAtStart);
+    EXPECT_EQ(f.waveOutput().filledCount(), c.filledAtStart);
+    EXPECT_EQ(f.waveOutput().pendingCount(), c.filledAtStart);
 
-    f.form->pattern().soundingFrequency = A;
+    f.pattern().soundingFrequency = A;
     int maxPending = 0;
     for (int i = 0; i < 200; ++i) {
         f.advanceMs(5);
-        maxPending = std::max(maxPending, f.form->waveOutput().pendingCount());
+        maxPending = std::max(maxPending, f.waveOutput().pendingCount());
     }
     EXPECT_EQ(maxPending, c.filledAtStart);
     // The buffers left in play still stream without a gap.
@@ -360,44 +358,44 @@ INSTANTIATE_TEST_SUITE_P(SoundCard, BufferLimitTest,
 
 TEST(SoundCardFailure, AFailedStreamIsReportedOnceAndStartsStillRunTheSequencer)
 {
-    WindowFixture f;
+    ShellFixture f;
     f.audio->failOpen("Gerät belegt");
     f.advanceMs(10);
     ASSERT_EQ(f.dialogs.shown.size(), 1u);
     EXPECT_EQ(f.dialogs.shown[0].kind, RecordingDialogs::Kind::Message);
     EXPECT_EQ(f.dialogs.shown[0].text, "Audio Out failed because: \rGerät belegt");
-    EXPECT_FALSE(f.form->soundCardPlayer().streamStartTimer().isEnabled());
+    EXPECT_FALSE(f.soundCardPlayer().streamStartTimer().isEnabled());
 
-    f.form->patternEntry->setText(QStringLiteral("ABCABCAB"));
-    f.form->passesEntry->setText(QStringLiteral("1"));
+    f.enter(MainControl::PatternEntry, "ABCABCAB");
+    f.enter(MainControl::PassesEntry, "1");
     f.pressStart();
     f.advanceMs(875);
-    EXPECT_EQ(f.form->pattern().slotInPass, 7);
-    EXPECT_EQ(f.form->pattern().soundingFrequency, 800);
+    EXPECT_EQ(f.pattern().slotInPass, 7);
+    EXPECT_EQ(f.pattern().soundingFrequency, 800);
     f.advanceMs(2000);
-    EXPECT_FALSE(f.form->soundCardPlayer().slotTimer().isEnabled());
-    EXPECT_EQ(f.form->pattern().passesCounted, 1);
-    EXPECT_TRUE(f.form->waveOutput().isPaused());
+    EXPECT_FALSE(f.soundCardPlayer().slotTimer().isEnabled());
+    EXPECT_EQ(f.pattern().passesCounted, 1);
+    EXPECT_TRUE(f.waveOutput().isPaused());
     EXPECT_EQ(f.dialogs.shown.size(), 1u);
     EXPECT_TRUE(f.audio->heard().empty());
 }
 
 TEST(SoundCardFailure, ADeviceThatVanishesEndsTheStreamAndTheProgramGoesOn)
 {
-    WindowFixture f;
+    ShellFixture f;
     f.advanceMs(500);
-    f.form->patternEntry->setText(QStringLiteral("ABCABCAB"));
+    f.enter(MainControl::PatternEntry, "ABCABCAB");
     f.pressStart();
     f.advanceMs(300);
     f.audio->disappear("Gerät entfernt");
     const std::size_t heard = f.audio->heard().size();
-    const std::int32_t filled = f.form->waveOutput().filledCount();
+    const std::int32_t filled = f.waveOutput().filledCount();
     f.advanceMs(6000);
     EXPECT_FALSE(f.audio->isActive());
     EXPECT_EQ(f.audio->heard().size(), heard);
-    EXPECT_EQ(f.form->waveOutput().filledCount(), filled);
-    EXPECT_EQ(f.form->pattern().passesCounted, 5);
-    EXPECT_FALSE(f.form->soundCardPlayer().slotTimer().isEnabled());
+    EXPECT_EQ(f.waveOutput().filledCount(), filled);
+    EXPECT_EQ(f.pattern().passesCounted, 5);
+    EXPECT_FALSE(f.soundCardPlayer().slotTimer().isEnabled());
     EXPECT_TRUE(f.dialogs.shown.empty()) << "only a failed start is reported";
 }
 

@@ -1,5 +1,5 @@
 #include "soundcard/sine_synth.h"
-#include "support/window_fixture.h"
+#include "support/shell_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -32,8 +32,8 @@ class FirstSamplesTest : public ::testing::TestWithParam<FirstSamples> {};
 TEST_P(FirstSamplesTest, StreamBeginsWithTheseSamples)
 {
     const FirstSamples& c = GetParam();
-    WindowFixture f;
-    f.form->pattern().soundingFrequency = c.freq;
+    ShellFixture f;
+    f.pattern().soundingFrequency = c.freq;
     f.advanceMs(40);
     const auto samples = heardSamples(*f.audio);
     ASSERT_GE(samples.size(), 8u);
@@ -51,8 +51,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SoundCardSynth, OneSecondIn1000HzIsMinus43BecauseTheFactorIsNotPi)
 {
-    WindowFixture f;
-    f.form->pattern().soundingFrequency = 1000;
+    ShellFixture f;
+    f.pattern().soundingFrequency = 1000;
     f.advanceMs(1200);
     const auto samples = heardSamples(*f.audio);
     ASSERT_GT(samples.size(), 11025u);
@@ -65,12 +65,12 @@ TEST(SoundCardSynth, OneSecondIn1000HzIsMinus43BecauseTheFactorIsNotPi)
 
 TEST(SoundCardSynth, FrequencyZeroFillsWholeBuffersWithZeros)
 {
-    WindowFixture f;
+    ShellFixture f;
     f.advanceMs(10);
     std::vector<std::int16_t> buffer(256, 0x5AB);
     std::int32_t count = 256;
-    f.form->pattern().soundingFrequency = 0;
-    EXPECT_TRUE(f.form->soundCardPlayer().fillBuffer({11025, 7, 3}, buffer.data(), count));
+    f.pattern().soundingFrequency = 0;
+    EXPECT_TRUE(f.soundCardPlayer().fillBuffer({11025, 7, 3}, buffer.data(), count));
     EXPECT_EQ(count, 256);
     EXPECT_EQ(buffer, std::vector<std::int16_t>(256, 0));
 }
@@ -79,9 +79,9 @@ TEST(SoundCardSynth, FrequencyZeroFillsWholeBuffersWithZeros)
 // the tone goes on: the buffer after the wrap mirrors the one before it.
 TEST(SoundCardSynth, SampleIndexWrapsAt2To31WithoutFault)
 {
-    WindowFixture f;
+    ShellFixture f;
     f.advanceMs(10);
-    f.form->pattern().soundingFrequency = 1000;
+    f.pattern().soundingFrequency = 1000;
     constexpr std::int32_t lastBeforeWrap = (1 << 23) - 1; // buffer 2^23 starts at 2^31
 
     // The stream tells each fill which buffer it is, so the far end of the
@@ -89,7 +89,7 @@ TEST(SoundCardSynth, SampleIndexWrapsAt2To31WithoutFault)
     auto fill = [&](std::int32_t filledCount) {
         std::vector<std::int16_t> samples(256);
         std::int32_t count = 256;
-        EXPECT_TRUE(f.form->soundCardPlayer().fillBuffer({11025, filledCount, 3}, samples.data(), count));
+        EXPECT_TRUE(f.soundCardPlayer().fillBuffer({11025, filledCount, 3}, samples.data(), count));
         return samples;
     };
     const auto before = fill(lastBeforeWrap);     // n = 2147483392 .. 2147483647

@@ -1,6 +1,5 @@
 #include "speaker/run_merge.h"
-#include "support/window_fixture.h"
-#include "support/speaker_start.h"
+#include "support/shell_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +9,7 @@
 namespace tonkel {
 namespace {
 
-using test::WindowFixture;
+using test::ShellFixture;
 using test::RecordingBeeper;
 using Call = RecordingBeeper::Call;
 using Row = std::array<std::int32_t, 8>;
@@ -110,9 +109,9 @@ TEST_P(RunTableTest, MergeBuildsTheTableOverWhateverWasThere)
 TEST_P(RunTableTest, StartOnTheSpeakerBeepsTheTableOncePerPass)
 {
     const RunCase& c = GetParam();
-    WindowFixture f(PlatformFamily::WindowsNT);
-    test::startOnSpeaker(f, {c.pattern, QString::number(c.a), QString::number(c.b),
-                             QString::number(c.c), QStringLiteral("2")});
+    ShellFixture f(SpeakerAccess::BeepService);
+    test::startOnSpeaker(f, {c.pattern, std::to_string(c.a), std::to_string(c.b),
+                             std::to_string(c.c), "2"});
     ASSERT_TRUE(f.dialogs.shown.empty());
 
     f.advanceMs(124);
@@ -122,15 +121,15 @@ TEST_P(RunTableTest, StartOnTheSpeakerBeepsTheTableOncePerPass)
     std::vector<Call> expected = c.beepsPerPass;
     expected.insert(expected.end(), c.beepsPerPass.begin(), c.beepsPerPass.end());
     EXPECT_EQ(f.beeper.calls, expected);
-    expectTable(f.form->beepPlayer().runs(), c);
-    EXPECT_EQ(f.form->beepPlayer().runs().passesBegun, 2);
+    expectTable(f.beepPlayer().runs(), c);
+    EXPECT_EQ(f.beepPlayer().runs().passesBegun, 2);
     // The handler held on for both passes of 1000 ms each.
     EXPECT_EQ(f.clock.now(), std::chrono::milliseconds(125 + 2000));
 
     f.advanceMs(3000);
     EXPECT_EQ(f.beeper.calls.size(), expected.size()) << "Timer2 must run once per Start";
-    EXPECT_FALSE(f.form->beepPlayer().startTimer().isEnabled());
-    EXPECT_FALSE(f.form->timerChipPlayer().slotTimer().isEnabled());
+    EXPECT_FALSE(f.beepPlayer().startTimer().isEnabled());
+    EXPECT_FALSE(f.timerChipPlayer().slotTimer().isEnabled());
 }
 
 INSTANTIATE_TEST_SUITE_P(Patterns, RunTableTest, ::testing::ValuesIn(runCases),
@@ -140,19 +139,19 @@ class BeepLoopCountTest : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(BeepLoopCountTest, NoPassForACountOfZeroOrBelow)
 {
-    WindowFixture f(PlatformFamily::WindowsNT);
-    test::startOnSpeaker(f, {QStringLiteral("ABCABC__"), QStringLiteral("800"),
-                             QStringLiteral("1010"), QStringLiteral("1200"), GetParam()});
+    ShellFixture f(SpeakerAccess::BeepService);
+    test::startOnSpeaker(f, {"ABCABC__", "800",
+                             "1010", "1200", GetParam()});
     ASSERT_TRUE(f.dialogs.shown.empty());
 
     f.advanceMs(125);
 
     EXPECT_TRUE(f.beeper.calls.empty());
     EXPECT_EQ(f.clock.now(), std::chrono::milliseconds(125)) << "the handler returns at once";
-    EXPECT_EQ(f.form->beepPlayer().runs().passesBegun, 0);
-    EXPECT_EQ(f.form->beepPlayer().runs().frequency[7], 20000) << "the table is built all the same";
-    EXPECT_FALSE(f.form->beepPlayer().startTimer().isEnabled());
-    EXPECT_FALSE(f.form->timerChipPlayer().slotTimer().isEnabled());
+    EXPECT_EQ(f.beepPlayer().runs().passesBegun, 0);
+    EXPECT_EQ(f.beepPlayer().runs().frequency[7], 20000) << "the table is built all the same";
+    EXPECT_FALSE(f.beepPlayer().startTimer().isEnabled());
+    EXPECT_FALSE(f.timerChipPlayer().slotTimer().isEnabled());
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, BeepLoopCountTest,
@@ -160,18 +159,18 @@ INSTANTIATE_TEST_SUITE_P(Counts, BeepLoopCountTest,
 
 TEST(BeepLoop, ALargeCountGoesOnPassAfterPass)
 {
-    WindowFixture f(PlatformFamily::WindowsNT);
-    test::startOnSpeaker(f, {QStringLiteral("AABBAABB"), QStringLiteral("800"),
-                             QStringLiteral("1010"), QStringLiteral("1200"), QStringLiteral("7")});
+    ShellFixture f(SpeakerAccess::BeepService);
+    test::startOnSpeaker(f, {"AABBAABB", "800",
+                             "1010", "1200", "7"});
     f.advanceMs(125);
     ASSERT_EQ(f.beeper.calls.size(), 7u * 4u);
     for (std::size_t i = 0; i < f.beeper.calls.size(); ++i)
         EXPECT_EQ(f.beeper.calls[i].frequency, i % 2 == 0 ? 800u : 1010u) << "call " << i;
-    EXPECT_EQ(f.form->beepPlayer().runs().passesBegun, 7);
+    EXPECT_EQ(f.beepPlayer().runs().passesBegun, 7);
 }
 
 struct FamilyCase {
-    PlatformFamily family;
+    SpeakerAccess family;
     bool beeps;
     bool timerChip;
 };
@@ -181,42 +180,42 @@ class BeepStartFamilyTest : public ::testing::TestWithParam<FamilyCase> {};
 TEST_P(BeepStartFamilyTest, OnlyTheNtFamilyBeepsAndOnlyThe9xFamilyHandsOver)
 {
     const FamilyCase& c = GetParam();
-    WindowFixture f(c.family);
-    test::startOnSpeaker(f, {QStringLiteral("ABCABC__")});
+    ShellFixture f(c.family);
+    test::startOnSpeaker(f, {"ABCABC__"});
     f.advanceMs(125);
 
     EXPECT_EQ(f.beeper.calls.size(), c.beeps ? 5u * 7u : 0u);
-    EXPECT_FALSE(f.form->beepPlayer().startTimer().isEnabled());
-    EXPECT_EQ(f.form->timerChipPlayer().slotTimer().isEnabled(), c.timerChip);
-    EXPECT_EQ(f.form->beepPlayer().runs().durationMs[7], 250) << "every family builds the run table";
-    EXPECT_EQ(f.form->beepPlayer().runs().passesBegun, c.beeps ? 5 : 0);
+    EXPECT_FALSE(f.beepPlayer().startTimer().isEnabled());
+    EXPECT_EQ(f.timerChipPlayer().slotTimer().isEnabled(), c.timerChip);
+    EXPECT_EQ(f.beepPlayer().runs().durationMs[7], 250) << "every family builds the run table";
+    EXPECT_EQ(f.beepPlayer().runs().passesBegun, c.beeps ? 5 : 0);
     if (!c.timerChip) {
         EXPECT_TRUE(f.ports.accesses.empty());
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, BeepStartFamilyTest,
-                         ::testing::Values(FamilyCase{PlatformFamily::WindowsNT, true, false},
-                                           FamilyCase{PlatformFamily::Windows9x, false, true},
-                                           FamilyCase{PlatformFamily{0}, false, false},
-                                           FamilyCase{PlatformFamily{3}, false, false}),
+                         ::testing::Values(FamilyCase{SpeakerAccess::BeepService, true, false},
+                                           FamilyCase{SpeakerAccess::TimerChipPorts, false, true},
+                                           FamilyCase{SpeakerAccess{0}, false, false},
+                                           FamilyCase{SpeakerAccess{3}, false, false}),
                          [](const auto& info) { return "Family" + std::to_string(static_cast<int>(info.param.family)); });
 
 TEST(BeepStartTimer, RefusedStartNeverReachesTheSpeaker)
 {
-    WindowFixture f(PlatformFamily::WindowsNT);
+    ShellFixture f(SpeakerAccess::BeepService);
     // Slots 1 and 2 are valid: had the Beep loop run over this table, it
     // would have sounded them in every pass.
-    test::startOnSpeaker(f, {QStringLiteral("ABX"), QStringLiteral("800")});
+    test::startOnSpeaker(f, {"ABX", "800"});
     ASSERT_FALSE(f.dialogs.shown.empty());
-    EXPECT_FALSE(f.form->beepPlayer().startTimer().isEnabled()) << "the refusal left the Beep timer on";
+    EXPECT_FALSE(f.beepPlayer().startTimer().isEnabled()) << "the refusal left the Beep timer on";
     f.advanceMs(1000);
     EXPECT_TRUE(f.beeper.calls.empty()) << "the Beep loop ran for a refused Start";
 
     // The next Start that passes its checks plays, once.
     f.dialogs.shown.clear();
-    test::startOnSpeaker(f, {QStringLiteral("ABCABC__"), QStringLiteral("800"), QStringLiteral("1010"),
-                             QStringLiteral("1200"), QStringLiteral("1")});
+    test::startOnSpeaker(f, {"ABCABC__", "800", "1010",
+                             "1200", "1"});
     ASSERT_TRUE(f.dialogs.shown.empty());
     f.advanceMs(125);
     EXPECT_EQ(f.beeper.calls, runCases[0].beepsPerPass);

@@ -1,8 +1,5 @@
-#include "support/window_fixture.h"
+#include "support/shell_fixture.h"
 #include "support/speaker_chip_model.h"
-#include "support/speaker_start.h"
-
-#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -26,7 +23,7 @@ void PrintTo(const RecordingPorts::Access& a, std::ostream* os)
 namespace tonkel {
 namespace {
 
-using test::WindowFixture;
+using test::ShellFixture;
 using test::SpeakerChipModel;
 using Access = test::RecordingPorts::Access;
 
@@ -78,10 +75,10 @@ class SpeakerToneTest : public ::testing::TestWithParam<ToneCase> {};
 TEST_P(SpeakerToneTest, ProgramsChannel2InOrder)
 {
     const ToneCase& c = GetParam();
-    WindowFixture f(PlatformFamily::Windows9x);
+    ShellFixture f(SpeakerAccess::TimerChipPorts);
     f.ports.port61 = c.port61Before;
 
-    f.form->timerChipPlayer().speakerTone(c.frequency);
+    f.timerChipPlayer().speakerTone(c.frequency);
 
     EXPECT_EQ(f.ports.accesses, c.accesses);
 }
@@ -110,15 +107,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SpeakerOff, ClearsGateAndDataOnlyAndSilencesTheChip)
 {
-    WindowFixture f(PlatformFamily::Windows9x);
+    ShellFixture f(SpeakerAccess::TimerChipPorts);
     f.ports.port61 = 0x30;
-    f.form->timerChipPlayer().speakerTone(1010);
+    f.timerChipPlayer().speakerTone(1010);
     SpeakerChipModel chip;
     chip.replay(f.ports.accesses);
     ASSERT_EQ(chip.soundingDivisor(), 1181u);
     f.ports.accesses.clear();
 
-    f.form->timerChipPlayer().speakerOff();
+    f.timerChipPlayer().speakerOff();
 
     const std::vector<Access> expected{{true, 0x43, 0xB6}, {false, 0x61, 0x33}, {true, 0x61, 0x30}};
     EXPECT_EQ(f.ports.accesses, expected);
@@ -188,14 +185,14 @@ class TimerChipSequenceTest : public ::testing::TestWithParam<SequenceCase> {};
 TEST_P(TimerChipSequenceTest, EachTickMakesExactlyItsPortAccesses)
 {
     const SequenceCase& c = GetParam();
-    WindowFixture f(PlatformFamily::Windows9x);
+    ShellFixture f(SpeakerAccess::TimerChipPorts);
     test::startOnSpeaker(f, c.entries);
     ASSERT_TRUE(f.dialogs.shown.empty());
 
     // The Beep start timer hands over after 125 ms, the timer-chip slot timer ticks 125 ms later.
     f.advanceMs(249);
     ASSERT_TRUE(f.ports.accesses.empty());
-    ASSERT_TRUE(f.form->timerChipPlayer().slotTimer().isEnabled());
+    ASSERT_TRUE(f.timerChipPlayer().slotTimer().isEnabled());
 
     ExpectedAccesses expected(f.ports.port61);
     SpeakerChipModel chip;
@@ -213,7 +210,7 @@ TEST_P(TimerChipSequenceTest, EachTickMakesExactlyItsPortAccesses)
         if (!ops.empty())
             heard = ops.back().divisor;
         EXPECT_EQ(chip.soundingDivisor(), heard) << "tick " << tick;
-        EXPECT_EQ(f.form->timerChipPlayer().slotTimer().isEnabled(), tick < c.lastTick) << "tick " << tick;
+        EXPECT_EQ(f.timerChipPlayer().slotTimer().isEnabled(), tick < c.lastTick) << "tick " << tick;
     }
 }
 
@@ -222,7 +219,7 @@ INSTANTIATE_TEST_SUITE_P(Patterns, TimerChipSequenceTest, ::testing::ValuesIn(se
 
 TEST(TimerChipSequence, NegativeCountNeverStops)
 {
-    WindowFixture f(PlatformFamily::Windows9x);
+    ShellFixture f(SpeakerAccess::TimerChipPorts);
     test::startOnSpeaker(f, {"ABCABC__", "800", "1010", "1200", "-1"});
     f.advanceMs(250 + 125 * 15);
     const std::size_t secondPassEnd = f.ports.accesses.size();
@@ -232,9 +229,9 @@ TEST(TimerChipSequence, NegativeCountNeverStops)
 
     f.advanceMs(125 * 8 * 20);
 
-    EXPECT_TRUE(f.form->timerChipPlayer().slotTimer().isEnabled());
-    EXPECT_EQ(f.form->pattern().passesCounted, 23);
-    EXPECT_EQ(f.form->pattern().slotInPass, 0);
+    EXPECT_TRUE(f.timerChipPlayer().slotTimer().isEnabled());
+    EXPECT_EQ(f.pattern().passesCounted, 23);
+    EXPECT_EQ(f.pattern().slotInPass, 0);
     const std::vector<Access> lastPass(f.ports.accesses.end() - static_cast<long>(thirdPass.size()),
                                        f.ports.accesses.end());
     EXPECT_EQ(lastPass, thirdPass);
@@ -245,10 +242,10 @@ TEST(TimerChipSequence, NegativeCountNeverStops)
 
 TEST(TimerChipSequence, StartDuringPlaybackGoesOnFromSlotOneOnTheRunningPeriod)
 {
-    WindowFixture f(PlatformFamily::Windows9x);
+    ShellFixture f(SpeakerAccess::TimerChipPorts);
     test::startOnSpeaker(f, {"ABCABC__", "800", "1010", "1200", "2"});
     f.advanceMs(250 + 2 * 125 + 50); // ticks for slots 1 to 3 have run
-    ASSERT_EQ(f.form->pattern().slotInPass, 3);
+    ASSERT_EQ(f.pattern().slotInPass, 3);
     const std::size_t before = f.ports.accesses.size();
 
     test::startOnSpeaker(f, {"CBA_____", "800", "1010", "1200", "1"});
@@ -261,12 +258,12 @@ TEST(TimerChipSequence, StartDuringPlaybackGoesOnFromSlotOneOnTheRunningPeriod)
     ExpectedAccesses expected(0x33);
     EXPECT_EQ(made, expected.of({Tone(D1200), Tone(D1010), Tone(D800), Off, Off, Off, Off, Off, Off}))
        ;
-    EXPECT_FALSE(f.form->timerChipPlayer().slotTimer().isEnabled());
+    EXPECT_FALSE(f.timerChipPlayer().slotTimer().isEnabled());
 }
 
 TEST(TimerChipSequence, RefusedStartDuringPlaybackSilencesAZeroDivisorInsteadOfDividing)
 {
-    WindowFixture f(PlatformFamily::Windows9x);
+    ShellFixture f(SpeakerAccess::TimerChipPorts);
     test::startOnSpeaker(f, {"ABCABC__", "800", "1010", "1200", "2"});
     f.advanceMs(250 + 125 + 50); // slots 1 and 2 have sounded
     const std::size_t before = f.ports.accesses.size();
@@ -274,7 +271,7 @@ TEST(TimerChipSequence, RefusedStartDuringPlaybackSilencesAZeroDivisorInsteadOfD
     // 65536 Hz is refused, but slots 1 and 4 take it; its low 16 bits are 0.
     test::startOnSpeaker(f, {"ABCABC__", "65536", "1010", "1200", "2"});
     ASSERT_FALSE(f.dialogs.shown.empty());
-    ASSERT_TRUE(f.form->timerChipPlayer().slotTimer().isEnabled());
+    ASSERT_TRUE(f.timerChipPlayer().slotTimer().isEnabled());
     f.advanceMs(75 + 125 * 3);
 
     const std::vector<Access> made(f.ports.accesses.begin() + static_cast<long>(before),
@@ -284,16 +281,16 @@ TEST(TimerChipSequence, RefusedStartDuringPlaybackSilencesAZeroDivisorInsteadOfD
 }
 
 struct ExitCase {
-    PlatformFamily family;
+    SpeakerAccess family;
     bool switchesOff;
 };
 
 class SpeakerExitTest : public ::testing::TestWithParam<ExitCase> {
 protected:
     // A tone left sounding by a playback that has not ended yet.
-    void soundATone(WindowFixture& f)
+    void soundATone(ShellFixture& f)
     {
-        f.form->timerChipPlayer().speakerTone(800);
+        f.timerChipPlayer().speakerTone(800);
         f.ports.accesses.clear();
     }
     std::vector<Access> offAccesses() const
@@ -304,34 +301,33 @@ protected:
 
 TEST_P(SpeakerExitTest, BeendenSwitchesTheSpeakerOffOnThe9xFamilyOnly)
 {
-    WindowFixture f(GetParam().family);
+    ShellFixture f(GetParam().family);
     soundATone(f);
-    f.form->quitItem.click();
+    f.choose(MenuCommand::Quit);
     EXPECT_TRUE(f.app.isTerminated());
     EXPECT_EQ(f.ports.accesses, GetParam().switchesOff ? offAccesses() : std::vector<Access>{});
 }
 
 TEST_P(SpeakerExitTest, ClosingTheWindowSwitchesTheSpeakerOffOnThe9xFamilyOnly)
 {
-    WindowFixture f(GetParam().family);
-    f.form->show();
+    ShellFixture f(GetParam().family);
     soundATone(f);
-    f.form->close();
+    f.controller.closing();
     EXPECT_TRUE(f.app.isTerminated());
     EXPECT_EQ(f.ports.accesses, GetParam().switchesOff ? offAccesses() : std::vector<Access>{});
 }
 
 TEST_P(SpeakerExitTest, SpeakerOffButtonSwitchesTheSpeakerOffOnEveryFamily)
 {
-    WindowFixture f(GetParam().family);
+    ShellFixture f(GetParam().family);
     soundATone(f);
-    f.form->speakerOffButton->click();
+    f.controller.speakerOffPressed();
     EXPECT_EQ(f.ports.accesses, offAccesses());
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, SpeakerExitTest,
-                         ::testing::Values(ExitCase{PlatformFamily::Windows9x, true},
-                                           ExitCase{PlatformFamily::WindowsNT, false}),
+                         ::testing::Values(ExitCase{SpeakerAccess::TimerChipPorts, true},
+                                           ExitCase{SpeakerAccess::BeepService, false}),
                          [](const auto& info) { return "Family" + std::to_string(static_cast<int>(info.param.family)); });
 
 } // namespace

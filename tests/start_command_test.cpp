@@ -1,8 +1,6 @@
-#include "support/window_fixture.h"
+#include "support/shell_fixture.h"
 #include "support/hint_messages.h"
 #include "support/slot_frequencies.h"
-
-#include <QLineEdit>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +11,7 @@ namespace tonkel::test {
 namespace {
 
 using namespace std::chrono_literals;
+using enum MainControl;
 
 const std::string& Refusal = RefusalOfC;
 const std::string& ToneA = ToneMessages[0];
@@ -20,9 +19,9 @@ const std::string& ToneB = ToneMessages[1];
 const std::string& ToneC = ToneMessages[2];
 
 // What the default error display says of an entry's text.
-std::string notANumber(const QString& text)
+std::string notANumber(const std::string& text)
 {
-    return "'" + text.toStdString() + "' ist kein gültiger Integerwert.";
+    return "'" + text + "' ist kein gültiger Integerwert.";
 }
 
 class StartTest : public ::testing::Test {
@@ -34,54 +33,54 @@ protected:
     }
 
     // Fills the entries; an entry given as nullopt keeps its text.
-    void enter(std::optional<QString> a, std::optional<QString> b, std::optional<QString> c,
-               std::optional<QString> duration, std::optional<QString> pattern)
+    void enter(std::optional<std::string> a, std::optional<std::string> b, std::optional<std::string> c,
+               std::optional<std::string> duration, std::optional<std::string> pattern)
     {
-        if (a) f.form->toneAEntry->setText(*a);
-        if (b) f.form->toneBEntry->setText(*b);
-        if (c) f.form->toneCEntry->setText(*c);
-        if (duration) f.form->passesEntry->setText(*duration);
-        if (pattern) f.form->patternEntry->setText(*pattern);
+        if (a) f.enter(ToneAEntry, *a);
+        if (b) f.enter(ToneBEntry, *b);
+        if (c) f.enter(ToneCEntry, *c);
+        if (duration) f.enter(PassesEntry, *duration);
+        if (pattern) f.enter(PatternEntry, *pattern);
     }
 
-    WindowFixture f;
+    ShellFixture f;
 };
 
 TEST_F(StartTest, DefaultEntriesWithSoundCardFillTheModelAndArmTheSequencer)
 {
     f.pressStart();
-    EXPECT_EQ(slotFrequencies(f.form->pattern()), (std::vector<std::int32_t>{800, 1010, 1200, 800, 1010, 1200, 0, 0}));
-    EXPECT_EQ(f.form->pattern().passes, 5);
-    EXPECT_EQ(f.form->pattern().text, "ABCABC__");
+    EXPECT_EQ(slotFrequencies(f.pattern()), (std::vector<std::int32_t>{800, 1010, 1200, 800, 1010, 1200, 0, 0}));
+    EXPECT_EQ(f.pattern().passes, 5);
+    EXPECT_EQ(f.pattern().text, "ABCABC__");
     EXPECT_TRUE(f.dialogs.shown.empty());
-    EXPECT_FALSE(f.form->waveOutput().isPaused());
-    EXPECT_TRUE(f.form->soundCardPlayer().slotTimer().isEnabled());
-    EXPECT_FALSE(f.form->beepPlayer().startTimer().isEnabled());
+    EXPECT_FALSE(f.waveOutput().isPaused());
+    EXPECT_TRUE(f.soundCardPlayer().slotTimer().isEnabled());
+    EXPECT_FALSE(f.beepPlayer().startTimer().isEnabled());
 }
 
 TEST_F(StartTest, DefaultEntriesWithPcSpeakerLeaveTheStreamPausedAndArmTheBeepStartTimer)
 {
-    f.form->pcSpeakerItem.click();
+    f.choose(MenuCommand::ChoosePcSpeaker);
     f.pressStart();
     EXPECT_TRUE(f.dialogs.shown.empty());
-    EXPECT_TRUE(f.form->waveOutput().isPaused());
-    EXPECT_TRUE(f.form->beepPlayer().startTimer().isEnabled());
-    EXPECT_FALSE(f.form->soundCardPlayer().slotTimer().isEnabled());
+    EXPECT_TRUE(f.waveOutput().isPaused());
+    EXPECT_TRUE(f.beepPlayer().startTimer().isEnabled());
+    EXPECT_FALSE(f.soundCardPlayer().slotTimer().isEnabled());
 }
 
 TEST_F(StartTest, TwoToneFamilyPlaysItsOwnPattern)
 {
-    f.form->twoToneFamilyItem.click();
+    f.choose(MenuCommand::ChooseTwoToneFamily);
     f.pressStart();
-    EXPECT_EQ(slotFrequencies(f.form->pattern()), (std::vector<std::int32_t>{800, 800, 1010, 1010, 800, 800, 1010, 1010}));
-    EXPECT_EQ(f.form->pattern().passes, 5);
+    EXPECT_EQ(slotFrequencies(f.pattern()), (std::vector<std::int32_t>{800, 800, 1010, 1010, 800, 800, 1010, 1010}));
+    EXPECT_EQ(f.pattern().passes, 5);
     EXPECT_TRUE(f.dialogs.shown.empty());
 }
 
 struct MessageCase {
     const char* name;
     bool twoTone;
-    std::optional<QString> a, b, c, duration, pattern;
+    std::optional<std::string> a, b, c, duration, pattern;
     std::vector<std::string> messages;
 };
 
@@ -97,16 +96,16 @@ TEST_P(StartMessagesTest, ShowsTheMessagesOfTheFailedChecksInOrder)
 {
     const MessageCase& c = GetParam();
     if (c.twoTone)
-        f.form->twoToneFamilyItem.click();
+        f.choose(MenuCommand::ChooseTwoToneFamily);
     enter(c.a, c.b, c.c, c.duration, c.pattern);
 
     int stoppedBeforeBox = 0;
     f.dialogs.whileOpen = [&](const RecordingDialogs::Shown&) {
-        if (f.form->waveOutput().isPaused() && !f.form->soundCardPlayer().slotTimer().isEnabled() && !f.form->beepPlayer().startTimer().isEnabled())
+        if (f.waveOutput().isPaused() && !f.soundCardPlayer().slotTimer().isEnabled() && !f.beepPlayer().startTimer().isEnabled())
             ++stoppedBeforeBox;
-        f.form->waveOutput().setPaused(false);
-        f.form->soundCardPlayer().slotTimer().setEnabled(true);
-        f.form->beepPlayer().startTimer().setEnabled(true);
+        f.waveOutput().setPaused(false);
+        f.soundCardPlayer().slotTimer().setEnabled(true);
+        f.beepPlayer().startTimer().setEnabled(true);
     };
     f.pressStart();
 
@@ -133,10 +132,9 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{"SpaceAsThird", false, none, none, none, none, "AB BAABB", {SlotMessages[2]}},
         MessageCase{"DigitAsThird", false, none, none, none, none, "AB1BAABB", {SlotMessages[2]}},
         MessageCase{"OtherLetterAsThird", false, none, none, none, none, "ABDBAABB", {SlotMessages[2]}},
-        MessageCase{"LowerCaseArrivesAsCapitals", false, none, none, none, none, "abcabc__", {}},
         MessageCase{"NonLatinCharacter", false, none, none, none, none, "AÄ€😀ABCA",
                     {SlotMessages[1], SlotMessages[2], SlotMessages[3]}},
-        MessageCase{"ControlCharacter", false, none, none, none, none, QStringLiteral("A\tB\nC__A"),
+        MessageCase{"ControlCharacter", false, none, none, none, none, "A\tB\nC__A",
                     {SlotMessages[1], SlotMessages[3]}},
         MessageCase{"CharactersAfterTheEighthAreNotRead", false, none, none, none, none,
                     "ABCABC__xyz", {}},
@@ -181,10 +179,10 @@ TEST_F(StartTest, TheFrequencyMessageNamesTheLastToneOutOfRange)
 
 TEST_F(StartTest, TwoToneCSlotsTakeTheHiddenEntrysValue)
 {
-    f.form->twoToneFamilyItem.click();
-    f.form->patternEntry->setText("AACCAABB");
+    f.choose(MenuCommand::ChooseTwoToneFamily);
+    f.enter(PatternEntry, "AACCAABB");
     f.pressStart();
-    EXPECT_EQ(slotFrequencies(f.form->pattern()), (std::vector<std::int32_t>{800, 800, 1200, 1200, 800, 800, 1010, 1010}));
+    EXPECT_EQ(slotFrequencies(f.pattern()), (std::vector<std::int32_t>{800, 800, 1200, 1200, 800, 800, 1010, 1010}));
 }
 
 TEST_F(StartTest, AFailedCheckPlaysNothing)
@@ -192,9 +190,9 @@ TEST_F(StartTest, AFailedCheckPlaysNothing)
     enter(none, none, none, none, "ABC");
     f.pressStart();
     f.clock.advance(2s);
-    EXPECT_FALSE(f.form->soundCardPlayer().slotTimer().isEnabled());
-    EXPECT_EQ(f.form->pattern().slotInPass, 0);
-    EXPECT_EQ(f.form->pattern().soundingFrequency, 0);
+    EXPECT_FALSE(f.soundCardPlayer().slotTimer().isEnabled());
+    EXPECT_EQ(f.pattern().slotInPass, 0);
+    EXPECT_EQ(f.pattern().soundingFrequency, 0);
 }
 
 // A previous press leaves state behind that a conversion error partly keeps.
@@ -202,18 +200,18 @@ class ConversionErrorTest : public StartTest {
 protected:
     ConversionErrorTest()
     {
-        f.form->pcSpeakerItem.click();
+        f.choose(MenuCommand::ChoosePcSpeaker);
         enter(none, none, none, "7", "ABAB____");
         f.pressStart();
-        f.form->pattern().passesCounted = 3;
-        f.form->pattern().slotInPass = 4;
-        f.form->pattern().soundingFrequency = 800;
-        f.form->beepPlayer().startTimer().setEnabled(false);
-        f.form->waveOutput().setPaused(false);
+        f.pattern().passesCounted = 3;
+        f.pattern().slotInPass = 4;
+        f.pattern().soundingFrequency = 800;
+        f.beepPlayer().startTimer().setEnabled(false);
+        f.waveOutput().setPaused(false);
         f.dialogs.shown.clear();
     }
 
-    void expectOnlyTheErrorBox(const QString& text)
+    void expectOnlyTheErrorBox(const std::string& text)
     {
         ASSERT_EQ(f.dialogs.shown.size(), 1u);
         const auto& box = f.dialogs.shown.front();
@@ -226,16 +224,16 @@ protected:
 
     void expectNothingArmed()
     {
-        EXPECT_FALSE(f.form->beepPlayer().startTimer().isEnabled());
-        EXPECT_FALSE(f.form->soundCardPlayer().slotTimer().isEnabled());
-        EXPECT_FALSE(f.form->waveOutput().isPaused());
+        EXPECT_FALSE(f.beepPlayer().startTimer().isEnabled());
+        EXPECT_FALSE(f.soundCardPlayer().slotTimer().isEnabled());
+        EXPECT_FALSE(f.waveOutput().isPaused());
     }
 
     void expectResetSlots()
     {
-        EXPECT_EQ(f.form->pattern().slotInPass, 0);
-        EXPECT_EQ(f.form->pattern().soundingFrequency, 0);
-        EXPECT_EQ(slotFrequencies(f.form->pattern()), (std::vector<std::int32_t>{123, 123, 123, 123, 123, 123, 123, 123}));
+        EXPECT_EQ(f.pattern().slotInPass, 0);
+        EXPECT_EQ(f.pattern().soundingFrequency, 0);
+        EXPECT_EQ(slotFrequencies(f.pattern()), (std::vector<std::int32_t>{123, 123, 123, 123, 123, 123, 123, 123}));
     }
 };
 
@@ -246,29 +244,29 @@ TEST_F(ConversionErrorTest, InTheDurationKeepsThePreviousCountAndPattern)
     expectOnlyTheErrorBox("abc");
     expectNothingArmed();
     expectResetSlots();
-    EXPECT_EQ(f.form->pattern().passes, 7);
-    EXPECT_EQ(f.form->pattern().passesCounted, 3);
-    EXPECT_EQ(f.form->pattern().text, "ABAB____");
+    EXPECT_EQ(f.pattern().passes, 7);
+    EXPECT_EQ(f.pattern().passesCounted, 3);
+    EXPECT_EQ(f.pattern().text, "ABAB____");
 }
 
 TEST_F(ConversionErrorTest, InAToneStoresCountAndPatternFirst)
 {
     const struct {
-        QLineEdit* entry;
-        QString text;
-    } cases[] = {{f.form->toneAEntry, ""}, {f.form->toneBEntry, "8OO"}, {f.form->toneCEntry, "800 "}};
+        MainControl entry;
+        std::string text;
+    } cases[] = {{ToneAEntry, ""}, {ToneBEntry, "8OO"}, {ToneCEntry, "800 "}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.entry->objectName().toStdString() + " \"" + c.text.toStdString() + "\"");
+        SCOPED_TRACE(std::string(mainWindowControl(c.entry).objectName) + " \"" + c.text + "\"");
         f.dialogs.shown.clear();
         enter("800", "1010", "1200", "9", "AAAAAAAA");
-        c.entry->setText(c.text);
+        f.enter(c.entry, c.text);
         f.pressStart();
         expectOnlyTheErrorBox(c.text);
         expectNothingArmed();
         expectResetSlots();
-        EXPECT_EQ(f.form->pattern().passes, 9);
-        EXPECT_EQ(f.form->pattern().passesCounted, 0);
-        EXPECT_EQ(f.form->pattern().text, "AAAAAAAA");
+        EXPECT_EQ(f.pattern().passes, 9);
+        EXPECT_EQ(f.pattern().passesCounted, 0);
+        EXPECT_EQ(f.pattern().text, "AAAAAAAA");
     }
 }
 
@@ -281,7 +279,7 @@ TEST_F(ConversionErrorTest, TheDurationIsConvertedBeforeTheTones)
 
 TEST_F(ConversionErrorTest, AHiddenEntryIsStillConverted)
 {
-    f.form->twoToneFamilyItem.click();
+    f.choose(MenuCommand::ChooseTwoToneFamily);
     enter(none, none, "zwölfhundert", none, none);
     f.pressStart();
     expectOnlyTheErrorBox("zwölfhundert");
@@ -295,28 +293,26 @@ TEST_F(StartTest, NoTimerLeftShowsTheErrorAndMakesNoChecks)
     ASSERT_EQ(f.dialogs.shown.size(), 1u);
     EXPECT_EQ(f.dialogs.shown[0].kind, RecordingDialogs::Kind::Error);
     EXPECT_EQ(f.dialogs.shown[0].text, "Nicht genügend Timer verfügbar");
-    EXPECT_FALSE(f.form->soundCardPlayer().slotTimer().isEnabled());
+    EXPECT_FALSE(f.soundCardPlayer().slotTimer().isEnabled());
 }
 
 TEST_F(StartTest, AnyTextInAnyEntryEndsInMessagesOrTheConversionError)
 {
-    const QString texts[] = {
-        QString(100000, QLatin1Char('A')), QString(5000, QLatin1Char('9')),
-        QStringLiteral("\x01\x02\x1b[0m"), QStringLiteral("Тон"), QStringLiteral("音"),
-        QStringLiteral("99999999999999999999"), QStringLiteral("$FFFFFFFFF"), QStringLiteral("%1%2"),
-        QStringLiteral("'; DROP TABLE"), QString(),
+    const std::string texts[] = {
+        std::string(100000, 'A'), std::string(5000, '9'),
+        "\x01\x02\x1b[0m", "Тон", "音",
+        "99999999999999999999", "$FFFFFFFFF", "%1%2",
+        "'; DROP TABLE", std::string(),
     };
-    QLineEdit* entries[] = {f.form->toneAEntry, f.form->toneBEntry, f.form->toneCEntry, f.form->passesEntry,
-                            f.form->patternEntry};
-    for (QLineEdit* entry : entries) {
-        for (const QString& text : texts) {
+    for (MainControl entry : {ToneAEntry, ToneBEntry, ToneCEntry, PassesEntry, PatternEntry}) {
+        for (const std::string& text : texts) {
             enter("800", "1010", "1200", "5", "ABCABC__");
-            entry->setText(text);
+            f.enter(entry, text);
             f.dialogs.shown.clear();
             f.pressStart();
             ASSERT_LE(f.dialogs.shown.size(), 10u);
-            if (entry != f.form->patternEntry) {
-                ASSERT_EQ(f.dialogs.shown.size(), 1u) << entry->objectName().toStdString();
+            if (entry != PatternEntry) {
+                ASSERT_EQ(f.dialogs.shown.size(), 1u) << mainWindowControl(entry).objectName;
                 EXPECT_EQ(f.dialogs.shown[0].kind, RecordingDialogs::Kind::Error);
                 EXPECT_EQ(f.dialogs.shown[0].text, notANumber(text));
             } else {

@@ -2,9 +2,10 @@
 // here from the pattern and the doubles of its devices alone, with no window,
 // the way another front end (or a test) would use it.
 
+#include "pattern/pager_family.h"
 #include "pattern/start_checks.h"
-#include "platform/platform_family.h"
-#include "pattern/start_command.h"
+#include "platform/speaker_access.h"
+#include "shell/start_command.h"
 #include "doubles/virtual_wave_output.h"
 #include "platform/toolkit_error.h"
 #include "doubles/virtual_clock.h"
@@ -29,11 +30,23 @@ namespace {
 
 using namespace std::chrono_literals;
 
+const PagerFamily& ThreeTones = PagerFamilies[0];
+const PagerFamily& TwoTones = PagerFamilies[1];
+// A family the program does not have, as a new row of the table would be:
+// three tones, of which a pattern may not use B.
+constexpr PagerFamily WithoutB{.name = "Ohne B",
+                               .toneCount = 3,
+                               .patternLetters = "AC",
+                               .tones = {"600", "700", "900"},
+                               .pattern = "AACC____",
+                               .passes = "3",
+                               .letterRefusal = "Kein B!"};
+
 // The checks the window and the command line share.
 struct CheckCase {
     const char* name;
     StartEntries entries;
-    PagerFamily family;
+    const PagerFamily* family;
     std::vector<std::int32_t> slotFrequency;
     std::vector<std::string> refusals;
 };
@@ -48,29 +61,33 @@ TEST_P(StartChecksTest, ReadsTheSlotsAndRefusesInTheWindowsOrder)
     TonePattern pattern;
     const StartFindings findings = readStartEntries(c.entries, pattern);
     EXPECT_EQ(slotFrequencies(pattern), c.slotFrequency);
-    EXPECT_EQ(startRefusals(findings, pattern, c.family), c.refusals);
+    EXPECT_EQ(startRefusals(findings, pattern, *c.family), c.refusals);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Entries, StartChecksTest,
     ::testing::Values(
-        CheckCase{"ThreeTones", {"800", "1010", "1200", "5", "ABCABC__"}, PagerFamily::ThreeTone,
+        CheckCase{"ThreeTones", {"800", "1010", "1200", "5", "ABCABC__"}, &ThreeTones,
                   {800, 1010, 1200, 800, 1010, 1200, 0, 0}, {}},
-        CheckCase{"HexAndSpaces", {" $320", "1010", "1200", "$A", "A_B_C_A_"}, PagerFamily::ThreeTone,
+        CheckCase{"HexAndSpaces", {" $320", "1010", "1200", "$A", "A_B_C_A_"}, &ThreeTones,
                   {800, 0, 1010, 0, 1200, 0, 800, 0}, {}},
         CheckCase{"TwoTonesWithoutC", {"800", "1010", std::nullopt, "5", "AABBAABB"},
-                  PagerFamily::TwoTone, {800, 800, 1010, 1010, 800, 800, 1010, 1010}, {}},
+                  &TwoTones, {800, 800, 1010, 1010, 800, 800, 1010, 1010}, {}},
         // With no tone C, a C is refused for itself, not as an invalid slot.
         CheckCase{"TwoTonesRefuseC", {"800", "1010", std::nullopt, "5", "ABCABC__"},
-                  PagerFamily::TwoTone, {800, 1010, 0, 800, 1010, 0, 0, 0}, {RefusalOfC}},
+                  &TwoTones, {800, 1010, 0, 800, 1010, 0, 0, 0}, {RefusalOfC}},
         // The two-tone window still has its hidden C entry, range-checked.
         CheckCase{"TwoToneWindowChecksItsHiddenC", {"800", "1010", "99", "5", "AABB"},
-                  PagerFamily::TwoTone, {800, 800, 1010, 1010, UnsetSlot, UnsetSlot, UnsetSlot, UnsetSlot},
+                  &TwoTones, {800, 800, 1010, 1010, UnsetSlot, UnsetSlot, UnsetSlot, UnsetSlot},
                   {SlotMessages[4], SlotMessages[5], SlotMessages[6], SlotMessages[7], ToneMessages[2]}},
-        CheckCase{"EveryRefusalInOrder", {"100", "6000", "1200", "5", "CxAB"}, PagerFamily::TwoTone,
+        CheckCase{"EveryRefusalInOrder", {"100", "6000", "1200", "5", "CxAB"}, &TwoTones,
                   {1200, UnsetSlot, 100, 6000, UnsetSlot, UnsetSlot, UnsetSlot, UnsetSlot},
                   {RefusalOfC, SlotMessages[1], SlotMessages[4], SlotMessages[5], SlotMessages[6],
-                   SlotMessages[7], ToneMessages[1]}}),
+                   SlotMessages[7], ToneMessages[1]}},
+        // The refusal and the letters are the family's row, not a rule of
+        // the two-tone family: a row without B refuses B once, C it takes.
+        CheckCase{"ARowOfItsOwnRefusesItsOwnLetter", {"800", "1010", "1200", "5", "ABCBA___"}, &WithoutB,
+                  {800, 1010, 1200, 1010, 800, 0, 0, 0}, {"Kein B!"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A text that is no number stops the reading where it is read; what was
@@ -119,7 +136,7 @@ protected:
     TonePattern pattern;
     SoundCardPlayer soundCard{pattern, wave, clock, dialogs};
     TimerChipPlayer timerChip{pattern, ports, clock};
-    BeepPlayer beep{pattern, beeper, timerChip, clock, PlatformFamily::WindowsNT};
+    BeepPlayer beep{pattern, beeper, timerChip, clock, SpeakerAccess::BeepService};
     StartCommand start{pattern, soundCard, beep, dialogs};
 };
 
@@ -134,7 +151,7 @@ TEST_F(Subsystems, TheSoundCardPlaysEachSlotOfEveryPassThenPauses)
     ASSERT_TRUE(wave.isActive());
     filled.clear();
 
-    start.run({"800", "1010", "1200", "2", "AB_C____"}, PagerFamily::ThreeTone, SoundOutput::SoundCard);
+    start.run({"800", "1010", "1200", "2", "AB_C____"}, ThreeTones, SoundOutput::SoundCard);
     clock.advance(3s);
 
     EXPECT_TRUE(dialogs.shown.empty());
@@ -152,11 +169,11 @@ TEST_F(Subsystems, TheSoundCardPlaysEachSlotOfEveryPassThenPauses)
 TEST_F(Subsystems, ARefusedStartStopsTheSoundCardButNotATimerChipSequence)
 {
     clock.advance(10ms);
-    start.run({"800", "1010", "1200", "5", "ABCABC__"}, PagerFamily::ThreeTone, SoundOutput::SoundCard);
+    start.run({"800", "1010", "1200", "5", "ABCABC__"}, ThreeTones, SoundOutput::SoundCard);
     clock.advance(300ms);
     timerChip.slotTimer().setEnabled(true);
 
-    start.run({"800", "1010", "1200", "5", "AB"}, PagerFamily::ThreeTone, SoundOutput::SoundCard);
+    start.run({"800", "1010", "1200", "5", "AB"}, ThreeTones, SoundOutput::SoundCard);
 
     EXPECT_EQ(dialogs.shown.size(), 6u);
     EXPECT_FALSE(soundCard.slotTimer().isEnabled());
@@ -167,7 +184,7 @@ TEST_F(Subsystems, ARefusedStartStopsTheSoundCardButNotATimerChipSequence)
 
 TEST_F(Subsystems, TheBeepPlayerSoundsEveryPassAsRuns)
 {
-    start.run({"800", "1010", "1200", "2", "AABB__C_"}, PagerFamily::ThreeTone, SoundOutput::PcSpeaker);
+    start.run({"800", "1010", "1200", "2", "AABB__C_"}, ThreeTones, SoundOutput::PcSpeaker);
     EXPECT_TRUE(wave.isPaused());
     clock.advance(125ms);
 
@@ -189,7 +206,7 @@ TEST(TimerChipPlayerAlone, PlaysThePatternOnTheChipAndEndsSilent)
     RecordingPorts ports;
     TonePattern pattern;
     TimerChipPlayer timerChip{pattern, ports, clock};
-    BeepPlayer beep{pattern, beeper, timerChip, clock, PlatformFamily::Windows9x};
+    BeepPlayer beep{pattern, beeper, timerChip, clock, SpeakerAccess::TimerChipPorts};
     beep.startTimer().setOnTimer([&] { beep.play(); });
     timerChip.slotTimer().setOnTimer([&] { timerChip.beginNextSlot(); });
 

@@ -24,7 +24,7 @@ int main(int argc, char* argv[])
     tonkel::InfoDialog infoDialog;
     // Linux is a protected system: Beep (through its stand-in), no ports.
     tonkel::MainWindow mainWindow({application, clock, std::make_unique<tonkel::AlsaWaveOutput>(), beeper,
-                                   ports, tonkel::PlatformFamily::WindowsNT},
+                                   ports, tonkel::SpeakerAccess::BeepService},
                                   infoDialog);
     mainWindow.show();
     QApplication::exec();

@@ -20,23 +20,15 @@ namespace tonkel {
 MainWindow::MainWindow(MainWindowServices services, InfoDialog& infoDialog)
     : waveOutput_(std::move(services.waveOutput)),
       controller_({services.application, services.clock, *waveOutput_, services.beeper, services.ports,
-                   services.platformFamily},
+                   services.speakerAccess},
                   *this),
-      mainMenu(menuBar()),
-      menus(*mainMenu, mainMenuDesign(), controller_.menu(),
-            [this](MenuCommand command) { controller_.menuChosen(command); }),
-      quitItem(menus.item(MenuCommand::Quit)),
-      threeToneFamilyItem(menus.item(MenuCommand::ChooseThreeToneFamily)),
-      twoToneFamilyItem(menus.item(MenuCommand::ChooseTwoToneFamily)),
-      soundCardItem(menus.item(MenuCommand::ChooseSoundCard)),
-      pcSpeakerItem(menus.item(MenuCommand::ChoosePcSpeaker)),
-      infoItem(menus.item(MenuCommand::ShowInfo)),
-      application_(services.application),
+      menus_(*menuBar(), mainMenuDesign(), controller_.menu(),
+             [this](MenuCommand command) { controller_.menuChosen(command); }),
       infoDialog_(infoDialog)
 {
     const FormDesign& design = mainWindowDesign();
     applyFormDesign(*this, design);
-    mainMenu->setObjectName(toQString(MainMenuObjectName));
+    menuBar()->setObjectName(toQString(MainMenuObjectName));
     setWindowIcon(programIcon());
 
     buildControls();
@@ -57,27 +49,7 @@ void MainWindow::buildControls()
     const std::vector<QWidget*> widgets = tonkel::buildControls(*client, design.controls);
     std::copy(widgets.begin(), widgets.end(), controls_.begin());
     const auto label = [this](MainControl c) { return static_cast<QLabel*>(control(c)); };
-    const auto entry = [this](MainControl c) { return static_cast<QLineEdit*>(control(c)); };
     const auto button = [this](MainControl c) { return static_cast<QPushButton*>(control(c)); };
-    using enum MainControl;
-    toneALabel = label(ToneALabel);
-    toneAEntry = entry(ToneAEntry);
-    toneARangeLabel = label(ToneARangeLabel);
-    toneBLabel = label(ToneBLabel);
-    toneBEntry = entry(ToneBEntry);
-    toneBRangeLabel = label(ToneBRangeLabel);
-    toneCLabel = label(ToneCLabel);
-    toneCEntry = entry(ToneCEntry);
-    toneCRangeLabel = label(ToneCRangeLabel);
-    passesLabel = label(PassesLabel);
-    passesEntry = entry(PassesEntry);
-    passesUnitLabel = label(PassesUnitLabel);
-    patternLabel = label(PatternLabel);
-    patternEntry = entry(PatternEntry);
-    patternNoteLabel = label(PatternNoteLabel);
-    startButton = button(StartButton);
-    queueLimitEntry = entry(QueueLimitEntry);
-    speakerOffButton = button(SpeakerOffButton);
 
     // A screen reader names each entry after the label before it and reads
     // the note behind it as its description.
@@ -86,9 +58,11 @@ void MainWindow::buildControls()
         control(described.entry)->setAccessibleDescription(label(described.note)->text());
     }
 
-    connect(startButton, &QPushButton::clicked, this, [this] { controller_.startPressed(); });
-    connect(speakerOffButton, &QPushButton::clicked, this, [this] { controller_.speakerOffPressed(); });
-    toneAEntry->setFocus();
+    connect(button(MainControl::StartButton), &QPushButton::clicked, this,
+            [this] { controller_.startPressed(); });
+    connect(button(MainControl::SpeakerOffButton), &QPushButton::clicked, this,
+            [this] { controller_.speakerOffPressed(); });
+    control(MainControl::ToneAEntry)->setFocus();
 }
 
 std::string MainWindow::text(MainControl c) const
@@ -129,8 +103,6 @@ void MainWindow::closeEvent(QCloseEvent* event)
 {
     controller_.closing();
     QMainWindow::closeEvent(event);
-    // Closing the main window ends the program.
-    application_.terminate();
 }
 
 } // namespace tonkel

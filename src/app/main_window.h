@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/platform_family.h"
+#include "platform/speaker_access.h"
 #include "app/menu_bar.h"
 #include "platform/wave_output.h"
 #include "shell/main_window_controller.h"
@@ -10,10 +10,6 @@
 #include <array>
 #include <memory>
 
-class QLabel;
-class QLineEdit;
-class QMenuBar;
-class QPushButton;
 
 namespace tonkel {
 
@@ -30,7 +26,7 @@ struct MainWindowServices {
     std::unique_ptr<WaveOutput> waveOutput;
     Beeper& beeper;
     PortIo& ports;
-    PlatformFamily platformFamily;
+    SpeakerAccess speakerAccess;
 };
 
 // The main window in Qt widgets, built from the window's design: it shows
@@ -43,50 +39,9 @@ public:
     MainWindow(MainWindowServices services, InfoDialog& infoDialog);
     ~MainWindow() override;
 
-private:
-    // Declared first: the controller plays through it until it is gone.
-    std::unique_ptr<WaveOutput> waveOutput_;
-    MainWindowController controller_;
-
-public:
-    QLabel* toneALabel;
-    QLineEdit* toneAEntry;
-    QLabel* toneARangeLabel;
-    QLabel* toneBLabel;
-    QLineEdit* toneBEntry;
-    QLabel* toneBRangeLabel;
-    QLabel* toneCLabel;
-    QLineEdit* toneCEntry;
-    QLabel* toneCRangeLabel;
-    QLabel* passesLabel;
-    QLineEdit* passesEntry;
-    QLabel* passesUnitLabel;
-    QLabel* patternLabel;
-    QLineEdit* patternEntry;
-    QLabel* patternNoteLabel;
-    QPushButton* startButton;
-    QLineEdit* queueLimitEntry;
-    QPushButton* speakerOffButton;
-
-    QMenuBar* mainMenu;
-    MenuBar menus;
-    MenuItem& quitItem;
-    MenuItem& threeToneFamilyItem;
-    MenuItem& twoToneFamilyItem;
-    MenuItem& soundCardItem;
-    MenuItem& pcSpeakerItem;
-    MenuItem& infoItem;
-
+    // The window's behaviour; tests reach the pattern and the players
+    // through it, and the controls by their design names.
     MainWindowController& controller() { return controller_; }
-    TonePattern& pattern() { return controller_.pattern(); }
-    const TonePattern& pattern() const { return controller_.pattern(); }
-    WaveOutput& waveOutput() { return *waveOutput_; }
-    SoundCardPlayer& soundCardPlayer() { return controller_.soundCardPlayer(); }
-    TimerChipPlayer& timerChipPlayer() { return controller_.timerChipPlayer(); }
-    BeepPlayer& beepPlayer() { return controller_.beepPlayer(); }
-    StartCommand& startCommand() { return controller_.startCommand(); }
-    PlatformFamily platformFamily() const { return controller_.platformFamily(); }
-    QWidget* control(MainControl control) const { return controls_[static_cast<std::size_t>(control)]; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -99,8 +54,12 @@ private:
     void showInfoDialog() override;
 
     void buildControls();
+    QWidget* control(MainControl control) const { return controls_[static_cast<std::size_t>(control)]; }
 
-    Application& application_;
+    // Declared first: the controller plays through it until it is gone.
+    std::unique_ptr<WaveOutput> waveOutput_;
+    MainWindowController controller_;
+    MenuBar menus_;
     InfoDialog& infoDialog_;
     std::array<QWidget*, MainControlCount> controls_{};
     bool shown_ = false;

@@ -1,6 +1,6 @@
 #include "design/main_window_design.h"
 
-#include "design/program_facts.h"
+#include "pattern/pager_family.h"
 
 namespace tonkel {
 namespace {
@@ -8,8 +8,10 @@ namespace {
 // The range that the Start check holds the tones to, LowestToneHz to
 // HighestToneHz, as the labels beside the entries show it.
 constexpr std::string_view ToneRange = "(150-5490 Hz)";
+static_assert(LowestToneHz == 150 && HighestToneHz == 5490);
 
-constexpr const FamilyDefaults& Start = ThreeToneDefaults;
+// The entries show the family chosen at start-up.
+constexpr const PagerFamily& Start = StartupFamily;
 
 using enum ControlKind;
 

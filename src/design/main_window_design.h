@@ -23,12 +23,13 @@ inline constexpr int MainControlCount = 18;
 const FormDesign& mainWindowDesign();
 const ControlDesign& mainWindowControl(MainControl control);
 
-// The controls only the three-tone family shows, in the order a family
-// switch shows or hides them.
-inline constexpr std::array<MainControl, 6> ThreeToneOnlyControls{
-    MainControl::ToneCEntry,      MainControl::ToneCLabel,  MainControl::ToneCRangeLabel,
-    MainControl::PassesUnitLabel, MainControl::PassesLabel, MainControl::PassesEntry,
-};
+// The controls of tone C, which a family without it hides, and of the
+// duration, which a family that sets it itself hides; each in the order a
+// family switch shows or hides them, tone C's first.
+inline constexpr std::array<MainControl, 3> ToneCControls{
+    MainControl::ToneCEntry, MainControl::ToneCLabel, MainControl::ToneCRangeLabel};
+inline constexpr std::array<MainControl, 3> DurationControls{
+    MainControl::PassesUnitLabel, MainControl::PassesLabel, MainControl::PassesEntry};
 
 // Each entry with the label that names it and the note behind it, which a
 // screen reader reads as its description.

@@ -1,5 +1,7 @@
 #include "design/menu_design.h"
 
+#include "pattern/pager_family.h"
+
 #include <stdexcept>
 
 namespace tonkel {
@@ -10,12 +12,16 @@ using enum MenuCommand;
 constexpr MenuItemDesign FileItems[] = {
     {.command = Quit, .objectName = "Beenden1", .caption = "Beenden"},
 };
+// One item per row of PagerFamilies, in its order; the first is chosen at
+// start-up.
 constexpr MenuItemDesign FamilyItems[] = {
-    {.command = ChooseThreeToneFamily, .objectName = "RE429NTNT1", .caption = "RE429NT/NT+",
-     .radio = true, .checkedAtStart = true},
-    {.command = ChooseTwoToneFamily, .objectName = "RE429RE3291", .caption = "RE429/RE329",
-     .radio = true},
+    {.command = ChooseThreeToneFamily, .objectName = "RE429NTNT1", .caption = PagerFamilies[0].name,
+     .radio = true, .checkedAtStart = true, .pagerFamily = 0},
+    {.command = ChooseTwoToneFamily, .objectName = "RE429RE3291", .caption = PagerFamilies[1].name,
+     .radio = true, .pagerFamily = 1},
 };
+static_assert(std::size(FamilyItems) == PagerFamilies.size());
+static_assert(&PagerFamilies[0] == &StartupFamily);
 constexpr MenuItemDesign OutputItems[] = {
     {.command = ChooseSoundCard, .objectName = "Soundkate1", .caption = "Soundkarte", .radio = true,
      .checkedAtStart = true},
@@ -46,6 +52,11 @@ const MenuItemDesign& menuItemDesign(MenuCommand command)
         }
     }
     throw std::logic_error("a menu command without an item");
+}
+
+const MenuItemDesign& pagerFamilyItem(int pagerFamily)
+{
+    return FamilyItems[static_cast<std::size_t>(pagerFamily)];
 }
 
 } // namespace tonkel

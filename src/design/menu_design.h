@@ -24,6 +24,9 @@ struct MenuItemDesign {
     bool radio = false;
     int groupIndex = 0;
     bool checkedAtStart = false;
+    // An item that chooses a pager family: its row in PagerFamilies, whose
+    // name is the caption. -1 for every other item.
+    int pagerFamily = -1;
 };
 
 struct MenuDesign {
@@ -37,5 +40,7 @@ struct MenuDesign {
 inline constexpr std::string_view MainMenuObjectName = "MainMenu1";
 std::span<const MenuDesign> mainMenuDesign();
 const MenuItemDesign& menuItemDesign(MenuCommand command);
+// The item that chooses the family in row `pagerFamily` of PagerFamilies.
+const MenuItemDesign& pagerFamilyItem(int pagerFamily);
 
 } // namespace tonkel

@@ -1,6 +1,5 @@
 #include "pattern/start_checks.h"
 
-#include "design/program_facts.h"
 #include "pattern/integer_conversion.h"
 #include "platform/utf8.h"
 
@@ -23,10 +22,6 @@ const char* const ToneMessages[3] = {
     "Die Tonfrequenz B ist ungültig!",
     "Die Tonfrequenz C ist ungültig!",
 };
-
-const char* const RefusalOfC =
-    "\"C\" darf nicht verwendet werden, da die RE429/RE329 nur zwei unterschiedliche Töne "
-    "unterstützen!";
 
 } // namespace
 
@@ -57,12 +52,18 @@ StartFindings readStartEntries(const StartEntries& entries, TonePattern& pattern
         if (static_cast<std::size_t>(i) > characters.size())
             continue;
         switch (characters[i - 1]) {
-        case U'A': pattern.slotFrequency[i] = parseInteger(entries.toneA); break;
-        case U'B': pattern.slotFrequency[i] = parseInteger(entries.toneB); break;
+        case U'A':
+            pattern.slotFrequency[i] = parseInteger(entries.toneA);
+            findings.toneUsed[0] = true;
+            break;
+        case U'B':
+            pattern.slotFrequency[i] = parseInteger(entries.toneB);
+            findings.toneUsed[1] = true;
+            break;
         case U'C':
             // Without a tone C the slot is refused along with the C itself.
             pattern.slotFrequency[i] = entries.toneC ? parseInteger(*entries.toneC) : 0;
-            findings.patternHasC = true;
+            findings.toneUsed[2] = true;
             break;
         case U'_': pattern.slotFrequency[i] = 0; break;
         default: break;
@@ -72,11 +73,15 @@ StartFindings readStartEntries(const StartEntries& entries, TonePattern& pattern
 }
 
 std::vector<std::string> startRefusals(const StartFindings& findings, const TonePattern& pattern,
-                                       PagerFamily family)
+                                       const PagerFamily& family)
 {
     std::vector<std::string> refusals;
-    if (family == PagerFamily::TwoTone && findings.patternHasC)
-        refusals.emplace_back(RefusalOfC);
+    for (int tone = 0; tone < 3; ++tone) {
+        if (findings.toneUsed[tone] && !family.allowsLetter(static_cast<char32_t>(U'A' + tone))) {
+            refusals.emplace_back(family.letterRefusal);
+            break;
+        }
+    }
     for (int i = 1; i <= 8; ++i) {
         if (pattern.slotFrequency[i] == UnsetSlot)
             refusals.emplace_back(SlotMessages[i - 1]);

@@ -3,6 +3,7 @@
 #include "pattern/pager_family.h"
 #include "pattern/tone_pattern.h"
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,15 +14,15 @@ namespace tonkel {
 struct StartEntries {
     std::string toneA;
     std::string toneB;
-    std::optional<std::string> toneC; // none: a two-tone request without a tone C
+    std::optional<std::string> toneC; // none: a request of a family without a tone C
     std::string passes;
     std::string pattern;
 };
 
 // What reading the entries found besides the pattern itself.
 struct StartFindings {
-    bool patternHasC = false;
-    int lastToneOutOfRange = 0; // 1, 2, 3 for A, B, C; 0 when all are in range
+    std::array<bool, 3> toneUsed{}; // whether the pattern holds A, B, C
+    int lastToneOutOfRange = 0;     // 1, 2, 3 for A, B, C; 0 when all are in range
 };
 
 // Reads the entries into `pattern` as Start does, one step after another:
@@ -34,6 +35,6 @@ StartFindings readStartEntries(const StartEntries& entries, TonePattern& pattern
 // The messages a Start refuses with, in the order they are shown; none when
 // the pattern may play.
 std::vector<std::string> startRefusals(const StartFindings& findings, const TonePattern& pattern,
-                                       PagerFamily family);
+                                       const PagerFamily& family);
 
 } // namespace tonkel

@@ -10,8 +10,8 @@ namespace tonkel {
 // What a stream carries: signed 16-bit mono samples at frameRate, handed to
 // the device in buffers of framesPerBuffer.
 struct WaveFormat {
-    std::int32_t frameRate = 11025;
-    std::int32_t framesPerBuffer = 256;
+    std::int32_t frameRate = 0;
+    std::int32_t framesPerBuffer = 0;
     bool operator==(const WaveFormat&) const = default;
 };
 

@@ -8,6 +8,9 @@
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 
+#include <optional>
+#include <variant>
+
 namespace tonkel {
 namespace {
 
@@ -55,59 +58,88 @@ const char* const Description =
     "options (nothing written); 130 stopped by Ctrl+C.";
 
 // A family's default tones as the option takes them: "800,1010,1200".
-QString defaultTones(const FamilyDefaults& defaults)
+QString defaultTones(const PagerFamily& family)
 {
     QStringList tones;
-    for (int tone = 0; tone < defaults.toneCount; ++tone)
-        tones << toQString(defaults.tones[static_cast<std::size_t>(tone)]);
+    for (int tone = 0; tone < family.toneCount; ++tone)
+        tones << toQString(family.tones[static_cast<std::size_t>(tone)]);
     return tones.join(QLatin1Char(','));
 }
 
-} // namespace
-
-CommandLine parseCommandLine(const QStringList& arguments)
+// The family that --two-tone chooses; without it, the window's first.
+const PagerFamily& twoToneFamily()
 {
+    for (const PagerFamily& family : PagerFamilies) {
+        if (family.toneCount == 2)
+            return family;
+    }
+    return StartupFamily;
+}
+
+// The options, with their help texts.
+struct Options {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QString::fromLatin1(Description));
-    const QCommandLineOption tonesOption(
+    QCommandLineOption tones{
         QStringLiteral("tones"),
         QStringLiteral("Tone frequencies in Hz, %1 to %2, decimal or hexadecimal after \"$\"; "
                        "three, or two with --two-tone. Default %3 (two-tone: %4).")
             .arg(LowestToneHz)
             .arg(HighestToneHz)
-            .arg(defaultTones(ThreeToneDefaults), defaultTones(TwoToneDefaults)),
-        QStringLiteral("A,B[,C]"));
-    const QCommandLineOption patternOption(
+            .arg(defaultTones(StartupFamily), defaultTones(twoToneFamily())),
+        QStringLiteral("A,B[,C]")};
+    QCommandLineOption pattern{
         QStringLiteral("pattern"),
         QStringLiteral("Eight slots of A, B, C and _ (no tone), 125 ms each. Default %1 "
                        "(two-tone: %2).")
-            .arg(toQString(ThreeToneDefaults.pattern), toQString(TwoToneDefaults.pattern)),
-        QStringLiteral("PATTERN"));
-    const QCommandLineOption passesOption(
-        QStringLiteral("passes"),
-        QStringLiteral("Passes of one second each, 1 to %1. Default %2.")
-            .arg(MaxPasses)
-            .arg(toQString(ThreeToneDefaults.passes)),
-        QStringLiteral("N"));
-    const QCommandLineOption twoToneOption(
+            .arg(toQString(StartupFamily.pattern), toQString(twoToneFamily().pattern)),
+        QStringLiteral("PATTERN")};
+    QCommandLineOption passes{QStringLiteral("passes"),
+                              QStringLiteral("Passes of one second each, 1 to %1. Default %2.")
+                                  .arg(MaxPasses)
+                                  .arg(toQString(StartupFamily.passes)),
+                              QStringLiteral("N")};
+    QCommandLineOption twoTone{
         QStringLiteral("two-tone"),
-        QStringLiteral("The two-tone family RE429/RE329: two tones, no C in the pattern."));
-    const QCommandLineOption outputOption(
-        {QStringLiteral("o"), QStringLiteral("output")},
-        QStringLiteral("Write a WAV file; \"-\" writes it to standard output."),
-        QStringLiteral("FILE"));
-    const QCommandLineOption playOption(
-        QStringLiteral("play"),
-        QStringLiteral("Play through ALSA's default device until the last sample has been "
-                       "played."));
-    parser.addOptions({tonesOption, patternOption, passesOption, twoToneOption, outputOption,
-                       playOption});
-    const QCommandLineOption helpOption = parser.addHelpOption();
-    const QCommandLineOption versionOption = parser.addVersionOption();
+        QStringLiteral("The two-tone family %1: two tones, no C in the pattern.")
+            .arg(toQString(twoToneFamily().name))};
+    QCommandLineOption output{{QStringLiteral("o"), QStringLiteral("output")},
+                              QStringLiteral("Write a WAV file; \"-\" writes it to standard output."),
+                              QStringLiteral("FILE")};
+    QCommandLineOption play{QStringLiteral("play"),
+                            QStringLiteral("Play through ALSA's default device until the last sample "
+                                           "has been played.")};
+    QCommandLineOption help;
+    QCommandLineOption version;
 
+    Options() : help(addOptions()), version(parser.addVersionOption()) {}
+
+private:
+    QCommandLineOption addOptions()
+    {
+        parser.setApplicationDescription(QString::fromLatin1(Description));
+        parser.addOptions({tones, pattern, passes, twoTone, output, play});
+        return parser.addHelpOption();
+    }
+};
+
+// What the options say, before any of it is checked against the family.
+struct Reading {
+    const PagerFamily* family = &StartupFamily;
+    QStringList tones;
+    QString pattern;
+    std::string passes;
+    QString output;
+    bool play = false;
+};
+
+// Parses the arguments; answers at once where they ask for help or the
+// version, or cannot be read.
+std::optional<CommandLine> parseOrAnswer(Options& options, const QStringList& arguments)
+{
+    QCommandLineParser& parser = options.parser;
     if (!parser.parse(arguments))
         return refuse(parser.errorText() + QStringLiteral(" (see --help)"));
-    if (parser.isSet(helpOption) || parser.isSet(QStringLiteral("help-all"))) {
+    if (parser.isSet(options.help) || parser.isSet(QStringLiteral("help-all"))) {
         // Qt names the program by the path it was started with.
         QString help = parser.helpText();
         const QString usage = QStringLiteral("Usage: ");
@@ -115,47 +147,66 @@ CommandLine parseCommandLine(const QStringList& arguments)
             help.replace(usage.size(), arguments.first().size(), QStringLiteral("tonkel-render"));
         return show(help);
     }
-    if (parser.isSet(versionOption))
+    if (parser.isSet(options.version))
         return show(QStringLiteral("tonkel-render ") + toQString(ProgramVersion));
+    return std::nullopt;
+}
+
+// Reads each option once, with the family's defaults for those not given.
+std::variant<Reading, CommandLine> readOptions(const Options& options)
+{
+    const QCommandLineParser& parser = options.parser;
     if (!parser.positionalArguments().isEmpty())
         return refuse(QStringLiteral("unexpected argument \"%1\" (see --help)")
                           .arg(parser.positionalArguments().first()));
-    for (const QCommandLineOption* option : {&tonesOption, &patternOption, &passesOption,
-                                             &outputOption}) {
+    for (const QCommandLineOption* option : {&options.tones, &options.pattern, &options.passes,
+                                             &options.output}) {
         if (parser.values(*option).size() > 1)
             return refuse(QStringLiteral("--%1 is given more than once").arg(option->names().last()));
     }
 
-    CommandLine result;
-    RenderRequest& request = result.request;
-    request.family = parser.isSet(twoToneOption) ? PagerFamily::TwoTone : PagerFamily::ThreeTone;
-    const bool twoTone = request.family == PagerFamily::TwoTone;
-    request.output = parser.value(outputOption);
-    request.play = parser.isSet(playOption);
-    if (parser.isSet(outputOption) && request.output.isEmpty())
+    Reading reading;
+    if (parser.isSet(options.twoTone))
+        reading.family = &twoToneFamily();
+    const PagerFamily& family = *reading.family;
+    reading.output = parser.value(options.output);
+    reading.play = parser.isSet(options.play);
+    if (parser.isSet(options.output) && reading.output.isEmpty())
         return refuse(QStringLiteral("-o needs a file name, or \"-\" for standard output"));
-    if (!parser.isSet(outputOption) && !request.play)
+    if (!parser.isSet(options.output) && !reading.play)
         return refuse(QStringLiteral("nothing to do: give -o FILE, --play, or both (see --help)"));
 
-    const FamilyDefaults& defaults = familyDefaults(request.family);
-    const QString tonesText = parser.isSet(tonesOption) ? parser.value(tonesOption) : defaultTones(defaults);
-    const QStringList tones = tonesText.split(QLatin1Char(','));
-    if (twoTone && tones.size() != 2)
+    reading.tones = (parser.isSet(options.tones) ? parser.value(options.tones) : defaultTones(family))
+                        .split(QLatin1Char(','));
+    if (family.toneCount == 2 && reading.tones.size() != 2)
         return refuse(QStringLiteral("--tones takes two frequencies A,B with --two-tone"));
-    if (!twoTone && tones.size() != 3)
+    if (family.toneCount == 3 && reading.tones.size() != 3)
         return refuse(QStringLiteral("--tones takes three frequencies A,B,C (two with --two-tone)"));
+    reading.pattern = parser.isSet(options.pattern) ? inCapitals(parser.value(options.pattern))
+                                                    : toQString(family.pattern);
+    reading.passes = parser.isSet(options.passes) ? toUtf8(parser.value(options.passes))
+                                                  : std::string(family.passes);
+    return reading;
+}
 
-    const QString pattern =
-        parser.isSet(patternOption) ? inCapitals(parser.value(patternOption)) : toQString(defaults.pattern);
+// The window's Start check, word for word, German messages and all, then
+// the rules of this program's own.
+CommandLine check(const Reading& reading)
+{
+    CommandLine result;
+    RenderRequest& request = result.request;
+    request.family = reading.family;
+    request.output = reading.output;
+    request.play = reading.play;
+
     StartEntries entries;
-    entries.toneA = toUtf8(tones[0]);
-    entries.toneB = toUtf8(tones[1]);
-    if (!twoTone)
-        entries.toneC = toUtf8(tones[2]);
-    entries.passes = parser.isSet(passesOption) ? toUtf8(parser.value(passesOption)) : std::string(defaults.passes);
-    entries.pattern = toUtf8(pattern);
+    entries.toneA = toUtf8(reading.tones[0]);
+    entries.toneB = toUtf8(reading.tones[1]);
+    if (reading.family->hasToneC())
+        entries.toneC = toUtf8(reading.tones[2]);
+    entries.passes = reading.passes;
+    entries.pattern = toUtf8(reading.pattern);
 
-    // The window's Start check, word for word, German messages and all.
     StartFindings findings;
     try {
         findings = readStartEntries(entries, request.pattern);
@@ -163,17 +214,17 @@ CommandLine parseCommandLine(const QStringList& arguments)
         return refuse(QStringList{toQString(error.message())});
     }
     QStringList refusals;
-    for (const std::string& refusal : startRefusals(findings, request.pattern, request.family))
+    for (const std::string& refusal : startRefusals(findings, request.pattern, *reading.family))
         refusals << toQString(refusal);
     if (!refusals.isEmpty())
         return refuse(refusals);
 
-    // Rules of this program's own: the window reads only the first eight
-    // characters, and a run is a pass or more, no longer than a day.
-    const qsizetype slotCount = pattern.toUcs4().size();
+    // The window reads only the first eight characters, and a run is a pass
+    // or more, no longer than a day.
+    const qsizetype slotCount = reading.pattern.toUcs4().size();
     if (slotCount > 8)
         return refuse(QStringLiteral("the pattern has eight slots, \"%1\" has %2")
-                          .arg(pattern)
+                          .arg(reading.pattern)
                           .arg(slotCount));
     if (request.pattern.passes < 1 || request.pattern.passes > MaxPasses)
         return refuse(QStringLiteral("--passes must be 1 to %1, not %2")
@@ -182,6 +233,19 @@ CommandLine parseCommandLine(const QStringList& arguments)
 
     result.action = CommandLine::Action::Run;
     return result;
+}
+
+} // namespace
+
+CommandLine parseCommandLine(const QStringList& arguments)
+{
+    Options options;
+    if (std::optional<CommandLine> answer = parseOrAnswer(options, arguments))
+        return *answer;
+    std::variant<Reading, CommandLine> reading = readOptions(options);
+    if (auto* refusal = std::get_if<CommandLine>(&reading))
+        return *refusal;
+    return check(std::get<Reading>(reading));
 }
 
 } // namespace tonkel

@@ -12,7 +12,7 @@ namespace tonkel {
 // checks as the window's Start.
 struct RenderRequest {
     TonePattern pattern; // slots and passes as Start reads them
-    PagerFamily family = PagerFamily::ThreeTone;
+    const PagerFamily* family = &StartupFamily;
     QString output;      // a file, "-" for standard output, or empty
     bool play = false;
 };

@@ -5,7 +5,7 @@
 #include "render/progress_line.h"
 #include "render/stop_signals.h"
 #include "soundcard/pattern_samples.h"
-#include "soundcard/sound_card_player.h"
+#include "soundcard/sound_card_format.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -44,7 +44,7 @@ ExitStatus playOnSoundCard(const TonePattern& pattern, StopSignals& stop)
             // The pass being heard lies behind the one being filled by what
             // is queued.
             const std::int64_t queued =
-                static_cast<std::int64_t>(call.pendingCount) * SoundCardPlayer::StreamFormat.framesPerBuffer;
+                static_cast<std::int64_t>(call.pendingCount) * SoundCardFormat.framesPerBuffer;
             progress.show(static_cast<std::int32_t>((samples.position() - made - queued) /
                                                     PatternSamples::FrameRate) + 1);
             return true;
@@ -63,7 +63,7 @@ ExitStatus playOnSoundCard(const TonePattern& pattern, StopSignals& stop)
         });
         if (stop.requested())
             return Stopped;
-        if (!output.beginPlayback(SoundCardPlayer::StreamFormat)) {
+        if (!output.beginPlayback(SoundCardFormat)) {
             printError(QStringLiteral("cannot play through ALSA's default device: %1")
                            .arg(toQString(output.lastErrorText())));
             return DeviceFailed;

@@ -1,6 +1,5 @@
 #include "shell/main_window_controller.h"
 
-#include "design/program_facts.h"
 #include "platform/application.h"
 #include "platform/wave_output.h"
 
@@ -9,11 +8,11 @@ namespace tonkel {
 MainWindowController::MainWindowController(MachineServices machine, MainWindowView& view)
     : application_(machine.application),
       view_(view),
-      platformFamily_(machine.platformFamily),
+      speakerAccess_(machine.speakerAccess),
       menu_(mainMenuDesign()),
       soundCardPlayer_(pattern_, machine.waveOutput, machine.clock, machine.application.dialogs()),
       timerChipPlayer_(pattern_, machine.ports, machine.clock),
-      beepPlayer_(pattern_, machine.beeper, timerChipPlayer_, machine.clock, machine.platformFamily),
+      beepPlayer_(pattern_, machine.beeper, timerChipPlayer_, machine.clock, machine.speakerAccess),
       startCommand_(pattern_, soundCardPlayer_, beepPlayer_, machine.application.dialogs())
 {
     machine.waveOutput.onFillBuffer = [this](const FillCall& call, std::int16_t* samples,
@@ -53,10 +52,15 @@ void MainWindowController::speakerOffPressed()
 void MainWindowController::menuChosen(MenuCommand command)
 {
     dispatch([this, command] {
+        const int family = menuItemDesign(command).pagerFamily;
+        if (family >= 0) {
+            chooseFamily(family);
+            return;
+        }
         switch (command) {
         case MenuCommand::Quit: quit(); break;
-        case MenuCommand::ChooseThreeToneFamily: chooseFamily(PagerFamily::ThreeTone); break;
-        case MenuCommand::ChooseTwoToneFamily: chooseFamily(PagerFamily::TwoTone); break;
+        case MenuCommand::ChooseThreeToneFamily:
+        case MenuCommand::ChooseTwoToneFamily: break; // chosen above
         case MenuCommand::ChooseSoundCard: menu_.setChecked(MenuCommand::ChooseSoundCard, true); break;
         case MenuCommand::ChoosePcSpeaker: menu_.setChecked(MenuCommand::ChoosePcSpeaker, true); break;
         case MenuCommand::ShowInfo: view_.showInfoDialog(); break;
@@ -67,38 +71,46 @@ void MainWindowController::menuChosen(MenuCommand command)
 void MainWindowController::closing()
 {
     dispatch([this] { silenceSpeakerOnExit(); });
+    // Closing the main window ends the program, whatever the handler did.
+    application_.terminate();
+}
+
+const PagerFamily& MainWindowController::checkedFamily() const
+{
+    for (std::size_t row = 0; row < PagerFamilies.size(); ++row) {
+        if (menu_.isChecked(pagerFamilyItem(static_cast<int>(row)).command))
+            return PagerFamilies[row];
+    }
+    return StartupFamily;
 }
 
 void MainWindowController::start()
 {
-    const PagerFamily family = menu_.isChecked(MenuCommand::ChooseTwoToneFamily)
-                                   ? PagerFamily::TwoTone
-                                   : PagerFamily::ThreeTone;
     const SoundOutput output = menu_.isChecked(MenuCommand::ChoosePcSpeaker) ? SoundOutput::PcSpeaker
                                                                              : SoundOutput::SoundCard;
     startCommand_.run({view_.text(MainControl::ToneAEntry), view_.text(MainControl::ToneBEntry),
                        view_.text(MainControl::ToneCEntry), view_.text(MainControl::PassesEntry),
                        view_.text(MainControl::PatternEntry)},
-                      family, output);
+                      checkedFamily(), output);
 }
 
-void MainWindowController::chooseFamily(PagerFamily family)
+void MainWindowController::chooseFamily(int row)
 {
-    const bool twoTone = family == PagerFamily::TwoTone;
-    const MenuCommand chosen = twoTone ? MenuCommand::ChooseTwoToneFamily : MenuCommand::ChooseThreeToneFamily;
-    const MenuCommand other = twoTone ? MenuCommand::ChooseThreeToneFamily : MenuCommand::ChooseTwoToneFamily;
+    const MenuCommand chosen = pagerFamilyItem(row).command;
     if (menu_.isChecked(chosen))
         return;
+    // The family items form one radio group: checking one unchecks the rest.
     menu_.setChecked(chosen, true);
-    menu_.setChecked(other, false);
-    for (MainControl control : ThreeToneOnlyControls)
-        view_.setShown(control, !twoTone);
-    // The duration is the two-tone family's; the three-tone family keeps
-    // what it finds there.
-    const FamilyDefaults& defaults = familyDefaults(family);
-    if (twoTone)
-        view_.setText(MainControl::PassesEntry, defaults.passes);
-    view_.setText(MainControl::PatternEntry, defaults.pattern);
+    const PagerFamily& family = PagerFamilies[static_cast<std::size_t>(row)];
+    for (MainControl control : ToneCControls)
+        view_.setShown(control, family.hasToneC());
+    for (MainControl control : DurationControls)
+        view_.setShown(control, family.durationShown);
+    // A family that hides the duration sets it; the others keep what they
+    // find there.
+    if (!family.durationShown)
+        view_.setText(MainControl::PassesEntry, family.passes);
+    view_.setText(MainControl::PatternEntry, family.pattern);
 }
 
 void MainWindowController::quit()
@@ -109,7 +121,7 @@ void MainWindowController::quit()
 
 void MainWindowController::silenceSpeakerOnExit()
 {
-    if (platformFamily_ == PlatformFamily::Windows9x)
+    if (speakerAccess_ == SpeakerAccess::TimerChipPorts)
         timerChipPlayer_.speakerOff();
 }
 

@@ -2,10 +2,11 @@
 
 #include "design/main_window_design.h"
 #include "design/menu_design.h"
-#include "pattern/start_command.h"
+#include "pattern/pager_family.h"
 #include "pattern/tone_pattern.h"
-#include "platform/platform_family.h"
+#include "platform/speaker_access.h"
 #include "shell/menu_model.h"
+#include "shell/start_command.h"
 #include "soundcard/sound_card_player.h"
 #include "speaker/beep_player.h"
 #include "speaker/timer_chip_player.h"
@@ -41,7 +42,7 @@ struct MachineServices {
     WaveOutput& waveOutput;
     Beeper& beeper;
     PortIo& ports;
-    PlatformFamily platformFamily;
+    SpeakerAccess speakerAccess;
 };
 
 // The main window's behaviour, whatever toolkit shows it: owns the pattern,
@@ -61,7 +62,8 @@ public:
     void startPressed();
     void speakerOffPressed();
     void menuChosen(MenuCommand command);
-    // The user closes the main window; the program ends after it.
+    // The user closes the main window: the program ends once the window's
+    // own close has run.
     void closing();
 
     MenuModel& menu() { return menu_; }
@@ -72,19 +74,20 @@ public:
     TimerChipPlayer& timerChipPlayer() { return timerChipPlayer_; }
     BeepPlayer& beepPlayer() { return beepPlayer_; }
     StartCommand& startCommand() { return startCommand_; }
-    PlatformFamily platformFamily() const { return platformFamily_; }
+    // The family whose menu item is checked, which the next Start plays.
+    const PagerFamily& checkedFamily() const;
 
 private:
     void dispatch(const std::function<void()>& handler);
     void start();
-    void chooseFamily(PagerFamily family);
+    void chooseFamily(int row);
     void quit();
     // Where the ports are open, the speaker is switched off on the way out.
     void silenceSpeakerOnExit();
 
     Application& application_;
     MainWindowView& view_;
-    const PlatformFamily platformFamily_;
+    const SpeakerAccess speakerAccess_;
     MenuModel menu_;
     TonePattern pattern_;
     SoundCardPlayer soundCardPlayer_;

@@ -1,14 +1,15 @@
 #pragma once
 
 #include "pattern/tone_pattern.h"
+#include "soundcard/sound_card_format.h"
 
 #include <cstddef>
 #include <cstdint>
 
 namespace tonkel {
 
-// The ideal samples of a pattern played for a number of passes: 16-bit mono
-// at 11025 Hz, slot k of the whole output (k = 0, 1, 2, ...) from sample
+// The ideal samples of a pattern played for a number of passes: the sound
+// card's 16-bit mono at FrameRate (11025 Hz), slot k of the whole output (k = 0, 1, 2, ...) from sample
 // floor(k * 11025 / 8) up to the next slot's first, at the frequency of the
 // pattern's slot (k mod 8) + 1 (0 is silence), each sample the stream's sine
 // at its index counted from the output's first sample. Unlike the window's
@@ -16,7 +17,7 @@ namespace tonkel {
 // demand, in pieces, so that a day-long output never lies in memory.
 class PatternSamples {
 public:
-    static constexpr std::int32_t FrameRate = 11025;
+    static constexpr std::int32_t FrameRate = SoundCardFormat.frameRate;
     static constexpr std::int32_t SlotsPerPass = 8;
 
     PatternSamples(const SlotArray<std::int32_t>& slotFrequency, std::int32_t passes);

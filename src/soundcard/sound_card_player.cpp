@@ -3,6 +3,7 @@
 #include "pattern/integer_conversion.h"
 #include "platform/dialogs.h"
 #include "soundcard/sine_synth.h"
+#include "soundcard/sound_card_format.h"
 
 #include <string>
 
@@ -22,7 +23,7 @@ void SoundCardPlayer::startStream(std::string_view queueLimitText)
 {
     streamStartTimer_.setEnabled(false);
     queueLimit_ = parseIntegerLeniently(queueLimitText);
-    if (!waveOutput_.beginPlayback(StreamFormat)) {
+    if (!waveOutput_.beginPlayback(SoundCardFormat)) {
         // A lone carriage return breaks the line, as message boxes take it.
         dialogs_.showMessage(std::string("Audio Out failed because: ") + '\r' +
                              waveOutput_.lastErrorText());

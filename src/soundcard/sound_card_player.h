@@ -17,9 +17,6 @@ class Dialogs;
 // that the next filled buffers carry, and pausing the stream silences it.
 class SoundCardPlayer {
 public:
-    // 256 samples of 16-bit mono at 11025 Hz: a buffer lasts 23.2 ms.
-    static constexpr WaveFormat StreamFormat{11025, 256};
-
     SoundCardPlayer(TonePattern& pattern, WaveOutput& waveOutput, Clock& clock, Dialogs& dialogs);
 
     // Fires once, 10 ms after start-up: startStream.

@@ -7,12 +7,12 @@
 namespace tonkel {
 
 BeepPlayer::BeepPlayer(TonePattern& pattern, Beeper& beeper, TimerChipPlayer& timerChip,
-                       Clock& clock, PlatformFamily platformFamily)
+                       Clock& clock, SpeakerAccess speakerAccess)
     : pattern_(pattern),
       beeper_(beeper),
       timerChip_(timerChip),
       startTimer_(clock, 125, false),
-      platformFamily_(platformFamily)
+      speakerAccess_(speakerAccess)
 {
 }
 
@@ -22,7 +22,7 @@ void BeepPlayer::play()
     buildRunTable(pattern_.slotFrequency, runs_);
     runs_.passesBegun = 0;
 
-    if (platformFamily_ == PlatformFamily::WindowsNT) {
+    if (speakerAccess_ == SpeakerAccess::BeepService) {
         // Holds the GUI thread for every pass, as the platform's Beep does.
         while (runs_.passesBegun < pattern_.passes) {
             ++runs_.passesBegun;
@@ -33,7 +33,7 @@ void BeepPlayer::play()
             }
         }
     }
-    if (platformFamily_ == PlatformFamily::Windows9x) {
+    if (speakerAccess_ == SpeakerAccess::TimerChipPorts) {
         startTimer_.setEnabled(false);
         timerChip_.slotTimer().setEnabled(true);
     }

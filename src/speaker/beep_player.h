@@ -1,7 +1,7 @@
 #pragma once
 
 #include "pattern/tone_pattern.h"
-#include "platform/platform_family.h"
+#include "platform/speaker_access.h"
 #include "platform/timer.h"
 #include "speaker/run_table.h"
 
@@ -11,14 +11,14 @@ class Beeper;
 class Clock;
 class TimerChipPlayer;
 
-// The PC-speaker path's start. On a protected platform it condenses the
-// pattern into runs and sounds every pass through Beep, holding the thread
-// until the last run has ended; where the ports are open it hands the
-// pattern to the timer-chip player instead.
+// The PC-speaker path's start. Through the Beep service it condenses the
+// pattern into runs and sounds every pass, holding the thread until the last
+// run has ended; where the timer chip's ports are open it hands the pattern
+// to the timer-chip player instead.
 class BeepPlayer {
 public:
     BeepPlayer(TonePattern& pattern, Beeper& beeper, TimerChipPlayer& timerChip, Clock& clock,
-               PlatformFamily platformFamily);
+               SpeakerAccess speakerAccess);
 
     // Fires once, 125 ms after a Start on the PC speaker: play.
     Timer& startTimer() { return startTimer_; }
@@ -36,7 +36,7 @@ private:
     TimerChipPlayer& timerChip_;
     Timer startTimer_;
     RunTable runs_;
-    const PlatformFamily platformFamily_;
+    const SpeakerAccess speakerAccess_;
 };
 
 } // namespace tonkel

@@ -23,12 +23,12 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand)
     tonkel::Application application(dialogs, [] { PostQuitMessage(0); });
     tonkel::Win32Clock clock;
     tonkel::Win32Beeper beeper;
-    const tonkel::PlatformFamily family = tonkel::win32PlatformFamily();
-    tonkel::Win32PortIo ports(family);
+    const tonkel::SpeakerAccess speakerAccess = tonkel::win32SpeakerAccess();
+    tonkel::Win32PortIo ports(speakerAccess);
 
     {
         tonkel::MainWindow mainWindow(
-            {application, clock, std::make_unique<tonkel::WinMmWaveOutput>(), beeper, ports, family});
+            {application, clock, std::make_unique<tonkel::WinMmWaveOutput>(), beeper, ports, speakerAccess});
         tonkel::InfoDialog infoDialog(mainWindow.handle());
         mainWindow.setInfoDialog(infoDialog);
         mainWindow.show(showCommand);

@@ -20,15 +20,15 @@ void Win32PortIo::out(std::uint16_t port, std::uint8_t value)
     __asm__ __volatile__("outb %b0, %w1" : : "a"(value), "Nd"(port));
 }
 
-PlatformFamily win32PlatformFamily()
+SpeakerAccess win32SpeakerAccess()
 {
     OSVERSIONINFOW version{};
     version.dwOSVersionInfoSize = sizeof version;
     if (!GetVersionExW(&version))
-        return static_cast<PlatformFamily>(0);
+        return static_cast<SpeakerAccess>(0);
     // Any other identifier (Win32s: 0) passes through: the speaker then
     // plays nothing.
-    return static_cast<PlatformFamily>(version.dwPlatformId);
+    return static_cast<SpeakerAccess>(version.dwPlatformId);
 }
 
 } // namespace tonkel

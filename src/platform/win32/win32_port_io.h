@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/platform_family.h"
+#include "platform/speaker_access.h"
 #include "platform/port_io.h"
 
 namespace tonkel {
@@ -10,7 +10,7 @@ namespace tonkel {
 // ports read as 0xFF and take nothing.
 class Win32PortIo final : public PortIo {
 public:
-    explicit Win32PortIo(PlatformFamily family) : open_(family == PlatformFamily::Windows9x) {}
+    explicit Win32PortIo(SpeakerAccess access) : open_(access == SpeakerAccess::TimerChipPorts) {}
     std::uint8_t in(std::uint16_t port) override;
     void out(std::uint16_t port, std::uint8_t value) override;
 
@@ -18,7 +18,8 @@ private:
     bool open_;
 };
 
-// The platform family as GetVersionEx reports it.
-PlatformFamily win32PlatformFamily();
+// How this system lets the program reach the speaker, by the platform
+// identifier GetVersionEx reports.
+SpeakerAccess win32SpeakerAccess();
 
 } // namespace tonkel

@@ -1,4 +1,4 @@
-#include "pattern/start_command.h"
+#include "shell/start_command.h"
 
 #include "platform/dialogs.h"
 #include "soundcard/sound_card_player.h"
@@ -19,7 +19,7 @@ void StartCommand::stopPlayback()
     speaker_.cancelStart();
 }
 
-void StartCommand::run(const StartEntries& entries, PagerFamily family, SoundOutput output)
+void StartCommand::run(const StartEntries& entries, const PagerFamily& family, SoundOutput output)
 {
     const StartFindings findings = readStartEntries(entries, pattern_);
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "pattern/pager_family.h"
-#include "pattern/sound_output.h"
 #include "pattern/start_checks.h"
 #include "pattern/tone_pattern.h"
 
@@ -10,6 +9,9 @@ namespace tonkel {
 class BeepPlayer;
 class Dialogs;
 class SoundCardPlayer;
+
+// Where a Start plays the pattern.
+enum class SoundOutput { SoundCard, PcSpeaker };
 
 // What "Start" does: reads the entries into the pattern, arms the chosen
 // output's player, then refuses, one box after another, what may not play.
@@ -20,7 +22,7 @@ public:
     StartCommand(TonePattern& pattern, SoundCardPlayer& soundCard, BeepPlayer& speaker,
                  Dialogs& dialogs);
 
-    void run(const StartEntries& entries, PagerFamily family, SoundOutput output);
+    void run(const StartEntries& entries, const PagerFamily& family, SoundOutput output);
     void stopPlayback();
 
 private:

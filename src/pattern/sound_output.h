@@ -1,8 +1,0 @@
-#pragma once
-
-namespace tonkel {
-
-// Where a Start plays the pattern.
-enum class SoundOutput { SoundCard, PcSpeaker };
-
-} // namespace tonkel
