@@ -2,12 +2,16 @@
 // that compresses sends it) and the time from navigation to the window being
 // ready in headless Chromium, against a bare page that only loads an empty
 // WebAssembly module. Each round opens both, in turn, in fresh browser
-// contexts (no cache, no service worker); medians over the rounds.
+// contexts (no cache, no service worker); medians over the rounds. Both
+// sites are served by python3's http.server in processes of their own, so
+// that the driver's work does not delay the answers.
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import zlib from "node:zlib";
-import { serveSite, launchBrowser } from "../tests/web/browser.mjs";
+import { spawn } from "node:child_process";
+import net from "node:net";
+import { launchBrowser } from "../tests/web/browser.mjs";
 
 const siteRoot = path.resolve(process.argv[2] || "build-web/site");
 const rounds = Number(process.argv[3] || 21);
@@ -32,8 +36,30 @@ fs.writeFileSync(path.join(bare, "index.html"), `<!doctype html><html lang="de">
 <script>WebAssembly.instantiateStreaming(fetch("empty.wasm")).then(() => {
   document.documentElement.dataset.state = "ready"; performance.mark("ready"); });</script></head><body></body></html>`);
 
-const site = await serveSite(siteRoot);
-const bareSite = await serveSite(bare);
+async function freePort() {
+  const server = net.createServer();
+  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+  const { port } = server.address();
+  await new Promise((resolve) => server.close(resolve));
+  return port;
+}
+async function serve(root) {
+  const port = await freePort();
+  const child = spawn("python3", ["-m", "http.server", String(port), "--bind", "127.0.0.1", "--directory", root],
+    { stdio: "ignore" });
+  const url = `http://127.0.0.1:${port}/`;
+  for (let tries = 0; ; ++tries) {
+    const up = await fetch(url).then(() => true, () => false);
+    if (up)
+      break;
+    if (tries > 100)
+      throw new Error(`no server for ${root}`);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  return { url, close: async () => child.kill() };
+}
+const site = await serve(siteRoot);
+const bareSite = await serve(bare);
 const browser = await launchBrowser();
 async function readyAfter(url, mark) {
   const context = await browser.createBrowserContext();
@@ -64,6 +90,7 @@ const median = (values) => {
 };
 const t = median(times.tonkel);
 const b = median(times.bare);
-console.log(`navigation to ready, median of ${rounds} interleaved rounds: tonkel ${t.toFixed(1)} ms, bare page ${b.toFixed(1)} ms, ratio ${(t / b).toFixed(2)}`);
+const pairs = median(times.tonkel.map((value, round) => value / times.bare[round]));
+console.log(`navigation to ready, median of ${rounds} interleaved rounds: tonkel ${t.toFixed(1)} ms, bare page ${b.toFixed(1)} ms, ratio of the medians ${(t / b).toFixed(2)}, median of the rounds' ratios ${pairs.toFixed(2)}`);
 console.log(`  tonkel: ${times.tonkel.map((v) => v.toFixed(0)).join(" ")}`);
 console.log(`  bare:   ${times.bare.map((v) => v.toFixed(0)).join(" ")}`);

@@ -8,7 +8,7 @@ namespace tonkel {
 
 // The samples are defined by x87 extended arithmetic (64-bit significand);
 // another long double would give other roundings. WebAssembly's is the
-// wider IEEE quad, whose samples the golden test finds the same.
+// wider IEEE quad, rounded to it at each step (extended() below).
 #if defined(__wasm__)
 static_assert(std::numeric_limits<long double>::digits == 113, "long double must be IEEE quad");
 #else
@@ -59,15 +59,32 @@ long double sine(long double x)
 }
 #endif
 
+// Each step rounded as the x87 rounds it: to a 64-bit significand, to
+// nearest with ties to even. Only WebAssembly needs it, whose long double
+// is the wider quad: far into a stream its angles would differ in the
+// last bits that decide a sample near a rounding boundary.
+#if defined(__wasm__)
+long double extended(long double x)
+{
+    if (x == 0 || !std::isfinite(x))
+        return x;
+    int exponent = 0;
+    const long double significand = std::frexp(x, &exponent);
+    return std::ldexp(std::rint(std::ldexp(significand, 64)), exponent - 64);
+}
+#else
+constexpr long double extended(long double x) { return x; }
+#endif
+
 } // namespace
 
 std::int16_t sineSample(std::int32_t n, std::int32_t frameRate, std::int32_t frequency)
 {
-    long double x = static_cast<long double>(n) / static_cast<long double>(frameRate);
-    x = x * Factor;
-    x = x * static_cast<long double>(Two);
-    x = x * static_cast<long double>(frequency);
-    x = sine(x);
+    long double x = extended(static_cast<long double>(n) / static_cast<long double>(frameRate));
+    x = extended(x * extended(Factor));
+    x = extended(x * static_cast<long double>(Two));
+    x = extended(x * static_cast<long double>(frequency));
+    x = extended(sine(x));
     x = x * static_cast<long double>(Amplitude);
     // lrintl rounds in the default mode, to nearest with halves to even; its
     // result lies within +-8192 whenever the sine is defined.

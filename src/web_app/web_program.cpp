@@ -26,7 +26,7 @@ WebProgram::WebProgram()
       clock_(pageClock_, waits_, [] { postHeldTicks(); }),
       beeper_(pageBeeper_, waits_),
       window_(waits_),
-      controller_({application_, clock_, waveOutput_, beeper_, ports_, PlatformFamily::WindowsNT}, window_)
+      controller_({application_, clock_, waveOutput_, beeper_, ports_, SpeakerAccess::BeepService}, window_)
 {
     waits_.onHeldChanged = [](bool held) { setInputHeld(held); };
     controller_.menu().onCheckedChanged = [](MenuCommand item, bool checked) {

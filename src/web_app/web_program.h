@@ -1,10 +1,12 @@
 #pragma once
 
 #include "platform/application.h"
+#include "platform/web/web_audio_wave_output.h"
+#include "platform/web/web_beeper.h"
+#include "platform/web/web_clock.h"
 #include "shell/main_window_controller.h"
 #include "web_app/held_clock.h"
 #include "web_app/no_port_io.h"
-#include "web_app/stand_in_platform.h"
 #include "web_app/waiting_beeper.h"
 #include "web_app/web_dialogs.h"
 #include "web_app/web_main_window.h"
@@ -26,10 +28,10 @@ private:
     WaitingCalls& waits_;
     WebDialogs dialogs_;
     Application application_;
-    TimeoutClock pageClock_;
+    WebClock pageClock_;
     HeldClock clock_;
-    SilentWaveOutput waveOutput_;
-    SilentBeeper pageBeeper_;
+    WebAudioWaveOutput waveOutput_;
+    WebBeeper pageBeeper_;
     WaitingBeeper beeper_;
     NoPortIo ports_;
     WebMainWindow window_;

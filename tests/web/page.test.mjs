@@ -331,6 +331,19 @@ test("the menus work from the keyboard: F10 enters the bar, arrows move, Enter c
   assert.equal(await focusedName(), "Edit1", "the focus goes back where it was");
 });
 
+test("while Beep sounds the window is busy, and a menu choice made then waits until the Beep has ended", async () => {
+  await setEntry("Edit4", "2");
+  await menuChoose("Ausgabe", "PC-Lautsprecher");
+  await page.click(byName("Button2"));
+  await page.waitForSelector("main[aria-busy=true]", { timeout: 5000 });
+  await menuChoose("Ausgabe", "Soundkarte");
+  assert.equal((await checkedItems())["Soundkarte"], "false", "the choice waits");
+  await page.waitForSelector("main[aria-busy=false]", { timeout: 10000 });
+  await page.waitForFunction(() =>
+    document.querySelector('[data-name="Soundkate1"]').getAttribute("aria-checked") === "true", { timeout: 2000 });
+  assert.equal((await checkedItems())["PC-Lautsprecher"], "false");
+});
+
 test("Beenden ends the program: the window goes, without a question", async () => {
   await menuChoose("Datei", "Beenden");
   await page.waitForFunction(() => document.documentElement.dataset.state === "ended");

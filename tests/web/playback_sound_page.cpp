@@ -58,7 +58,7 @@ struct Page {
     TonePattern pattern;
     SoundCardPlayer soundCard{pattern, waveOutput, clock, dialogs};
     TimerChipPlayer timerChip{pattern, ports, clock};
-    BeepPlayer beepPlayer{pattern, beeper, timerChip, clock, PlatformFamily::WindowsNT};
+    BeepPlayer beepPlayer{pattern, beeper, timerChip, clock, SpeakerAccess::BeepService};
     std::vector<Fill> fills;
     bool beepsDone = false;
     // For the CPU bench: the samples of each tone's first second, made once

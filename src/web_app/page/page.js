@@ -195,11 +195,13 @@ var Module = (() => {
     window.addEventListener("resize", fitToScreen);
   }
 
-  // On a narrow screen the window is the same layout, scaled to its width.
+  // On a narrow screen the window is the same layout, scaled to its width
+  // (the client area's and the frame's two pixels; read from the design, so
+  // that nothing waits for a layout).
   function fitToScreen() {
-    const width = windowElement.offsetWidth;
+    const width = design.mainWindow.clientWidth + 2;
     const narrow = window.matchMedia("(max-width: 600px)").matches;
-    const scale = narrow ? Math.max(1, document.documentElement.clientWidth / width) : 1;
+    const scale = narrow ? Math.max(1, window.innerWidth / width) : 1;
     document.documentElement.style.setProperty("--scale", scale);
     document.documentElement.classList.toggle("scaled", scale > 1);
   }
@@ -440,6 +442,8 @@ var Module = (() => {
         node.setAttribute("aria-checked", checked ? "true" : "false");
     },
     setHeld(held) {
+      // The window is busy while a Beep holds the program.
+      windowElement.setAttribute("aria-busy", held ? "true" : "false");
       events.setHeld(held);
     },
     post(event) {
