@@ -9,7 +9,9 @@
 // summed by kind: the page's renderer, the audio service, and the rest.
 // A third run plays the program's page with its fill copying each tone's
 // samples from a table made once, so that the platform's part (the wave
-// output, the worklet, the clock) shows apart from the synthesiser's.
+// output, the worklet, the clock) shows apart from the synthesiser's, and
+// a fourth loops the pass through the smallest AudioWorklet that plays it,
+// for what a worklet costs by itself.
 //
 //   bench/web-sound-cpu.mjs PAGE_DIR [seconds = 20] [rounds = 3]
 //
@@ -99,7 +101,7 @@ async function measure(pulse, server, which) {
     } else {
       page = await browser.open(server.url + 'web_bare_sound.html');
       await page.until('the page', 'typeof playBare === "function"');
-      await page.evaluate('playBare([800, 1010, 1200], "ABCABC__")');
+      await page.evaluate(`${which === 'worklet' ? 'playBareWorklet' : 'playBare'}([800, 1010, 1200], "ABCABC__")`);
     }
     await sleep(2000); // past the start-up
     const before = cpu(browser.process.pid);
@@ -120,10 +122,10 @@ async function measure(pulse, server, which) {
 const pulse = new PulseServer();
 await pulse.start();
 const server = await serveFiles(site);
-const results = { tonkel: [], table: [], bare: [] };
+const results = { tonkel: [], table: [], worklet: [], bare: [] };
 try {
   for (let round = 1; round <= rounds; ++round) {
-    for (const which of round % 2 ? ['tonkel', 'table', 'bare'] : ['bare', 'table', 'tonkel']) {
+    for (const which of round % 2 ? ['tonkel', 'table', 'worklet', 'bare'] : ['bare', 'worklet', 'table', 'tonkel']) {
       const r = await measure(pulse, server, which);
       results[which].push(r);
       const ms = (s) => (s * 1000).toFixed(1).padStart(6);
@@ -139,7 +141,8 @@ const median = (values) => values.slice().sort((a, b) => a - b)[Math.floor(value
 console.log(`over ${rounds} rounds of ${seconds} s, medians in CPU ms per second of playback:`);
 for (const kind of ['renderer', 'audio', 'other', 'total']) {
   const m = (which) => median(results[which].map((r) => r[kind]));
-  const [t, table, b] = [m('tonkel'), m('table'), m('bare')];
-  console.log(`  ${kind.padEnd(9)} tonkel ${(t * 1000).toFixed(1).padStart(6)} (${(t / b).toFixed(2)}x)` +
-    `  samples from a table ${(table * 1000).toFixed(1).padStart(6)} (${(table / b).toFixed(2)}x)  bare ${(b * 1000).toFixed(1).padStart(6)}`);
+  const b = m('bare');
+  const show = (which) => `${(m(which) * 1000).toFixed(1).padStart(6)} (${(m(which) / b).toFixed(2)}x)`;
+  console.log(`  ${kind.padEnd(9)} tonkel ${show('tonkel')}  from a table ${show('table')}` +
+    `  bare worklet ${show('worklet')}  bare ${(b * 1000).toFixed(1).padStart(6)}`);
 }

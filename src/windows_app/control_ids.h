@@ -8,7 +8,7 @@ namespace tonkel {
 
 // The child-window and menu identifiers of the Win32 windows. A test driver
 // finds each control by them. None is 1 or 2 (IDOK, IDCANCEL), which the
-// dialog manager sends for Enter and Esc: those keys do nothing here.
+// dialog manager sends for Enter and Esc (formKeyCommand answers them).
 inline constexpr int controlId(MainControl control) { return 100 + static_cast<int>(control); }
 inline constexpr int controlId(InfoControl control) { return 200 + static_cast<int>(control); }
 inline constexpr int menuId(MenuCommand command) { return 300 + static_cast<int>(command); }

@@ -1,40 +1,25 @@
 #include "windows_app/info_dialog.h"
 
 #include "design/info_dialog_design.h"
-#include "platform/win32/win32_text.h"
 #include "windows_app/control_ids.h"
 #include "windows_app/native_form.h"
 
 namespace tonkel {
 
-InfoDialog::InfoDialog(HWND owner) : owner_(owner)
+InfoDialog::InfoDialog(HWND owner)
+    : owner_(owner), window_(createForm(InfoDialogClass, infoDialogDesign(), false, owner))
 {
-    registerFormClass(InfoDialogClass);
-    const FormDesign& form = infoDialogDesign();
-    const SIZE outer = formOuterSize(form, false);
-    const std::wstring caption = toWide(form.caption);
-    window_ = CreateWindowExW(formExStyle(form), InfoDialogClass, caption.c_str(), formStyle(form), CW_USEDEFAULT,
-                              CW_USEDEFAULT, outer.cx, outer.cy, owner_, nullptr, GetModuleHandleW(nullptr),
-                              nullptr);
     // A dialog frame shows no icon in its caption; the system menu keeps
     // only what a fixed dialog offers.
-    HMENU system = GetSystemMenu(window_, FALSE);
+    HMENU system = GetSystemMenu(window_.handle(), FALSE);
     for (UINT item : {SC_RESTORE, SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE})
         DeleteMenu(system, item, MF_BYCOMMAND);
+    const FormDesign& form = infoDialogDesign();
     for (const ControlDesign& control : form.controls) {
         const auto index = static_cast<InfoControl>(&control - form.controls.data());
-        createControl(window_, control, controlId(index));
+        createControl(window_.handle(), control, controlId(index));
     }
-    SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&InfoDialog::procedure));
-}
-
-InfoDialog::~InfoDialog()
-{
-    if (window_) {
-        SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
-        DestroyWindow(window_);
-    }
+    window_.attach([this](UINT message, WPARAM wParam, LPARAM lParam) { return handle(message, wParam, lParam); });
 }
 
 void InfoDialog::showModal()
@@ -43,13 +28,13 @@ void InfoDialog::showModal()
         return;
     HWND owner = owner_;
     if (!placed_) {
-        centreOnScreen(window_);
+        centreOnScreen(window_.handle());
         placed_ = true;
     }
     open_ = true;
     EnableWindow(owner, FALSE);
-    ShowWindow(window_, SW_SHOW);
-    SetFocus(GetDlgItem(window_, controlId(InfoControl::CloseButton)));
+    ShowWindow(window_.handle(), SW_SHOW);
+    SetFocus(GetDlgItem(window_.handle(), controlId(InfoControl::CloseButton)));
 
     MSG message;
     bool quit = false;
@@ -69,7 +54,7 @@ void InfoDialog::showModal()
     // Enabled before the dialog goes, so the main window takes the focus.
     EnableWindow(owner, TRUE);
     SetActiveWindow(owner);
-    ShowWindow(window_, SW_HIDE);
+    ShowWindow(window_.handle(), SW_HIDE);
     open_ = false;
     if (quit)
         PostQuitMessage(static_cast<int>(message.wParam));
@@ -80,15 +65,7 @@ void InfoDialog::close()
     open_ = false;
 }
 
-LRESULT CALLBACK InfoDialog::procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    auto* self = reinterpret_cast<InfoDialog*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (!self)
-        return DefWindowProcW(window, message, wParam, lParam);
-    return self->handle(message, wParam, lParam);
-}
-
-LRESULT InfoDialog::handle(UINT message, WPARAM wParam, LPARAM lParam)
+std::optional<LRESULT> InfoDialog::handle(UINT message, WPARAM wParam, LPARAM)
 {
     switch (message) {
     case WM_COMMAND: {
@@ -97,15 +74,8 @@ LRESULT InfoDialog::handle(UINT message, WPARAM wParam, LPARAM lParam)
             close();
             return 0;
         }
-        if (id == IDOK) {
-            // Enter on the focused button, the dialog's only focusable one.
-            HWND focus = GetFocus();
-            if (focus == GetDlgItem(window_, controlId(InfoControl::CloseButton)))
-                close();
+        if (formKeyCommand(window_.handle(), id))
             return 0;
-        }
-        if (id == IDCANCEL)
-            return 0; // Esc does nothing
         break;
     }
     case WM_CLOSE:
@@ -116,7 +86,7 @@ LRESULT InfoDialog::handle(UINT message, WPARAM wParam, LPARAM lParam)
     default:
         break;
     }
-    return DefWindowProcW(window_, message, wParam, lParam);
+    return std::nullopt;
 }
 
 } // namespace tonkel

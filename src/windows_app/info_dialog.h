@@ -1,6 +1,10 @@
 #pragma once
 
+#include "platform/win32/subclassed_window.h"
+
 #include <windows.h>
+
+#include <optional>
 
 namespace tonkel {
 
@@ -12,22 +16,18 @@ public:
     // Owned by `owner` from the start, so it stays above it and the task
     // bar shows no button of its own.
     explicit InfoDialog(HWND owner);
-    ~InfoDialog();
-    InfoDialog(const InfoDialog&) = delete;
-    InfoDialog& operator=(const InfoDialog&) = delete;
 
     // Disables the owner, shows the dialog and runs a message loop of its
     // own until the dialog is closed; timers and sound go on meanwhile.
     void showModal();
-    HWND handle() const { return window_; }
+    HWND handle() const { return window_.handle(); }
 
 private:
-    static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
+    std::optional<LRESULT> handle(UINT message, WPARAM wParam, LPARAM lParam);
     void close();
 
     HWND owner_;
-    HWND window_ = nullptr;
+    SubclassedWindow window_;
     bool open_ = false;
     bool placed_ = false;
 };

@@ -11,23 +11,8 @@
 
 namespace tonkel {
 
-namespace {
-
-HWND createMainWindow()
-{
-    registerFormClass(MainWindowClass);
-    const FormDesign& form = mainWindowDesign();
-    const SIZE outer = formOuterSize(form, true);
-    const std::wstring caption = toWide(form.caption);
-    return CreateWindowExW(formExStyle(form), MainWindowClass, caption.c_str(), formStyle(form), CW_USEDEFAULT,
-                           CW_USEDEFAULT, outer.cx, outer.cy, nullptr, nullptr, GetModuleHandleW(nullptr),
-                           nullptr);
-}
-
-} // namespace
-
 MainWindow::MainWindow(MainWindowServices services)
-    : window_(createMainWindow()),
+    : window_(createForm(MainWindowClass, mainWindowDesign(), true, nullptr)),
       waveOutput_(std::move(services.waveOutput)),
       controller_({services.application, services.clock, *waveOutput_, services.beeper, services.ports,
                    services.speakerAccess},
@@ -35,23 +20,20 @@ MainWindow::MainWindow(MainWindowServices services)
 {
     buildMenu();
     buildControls();
-    SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&MainWindow::procedure));
+    window_.attach([this](UINT message, WPARAM wParam, LPARAM lParam) { return handle(message, wParam, lParam); });
 }
 
 MainWindow::~MainWindow()
 {
-    if (window_) {
-        SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
-        DestroyWindow(window_);
-    }
+    // The window goes at once; the controller and the sound device end after.
+    window_.destroy();
 }
 
 void MainWindow::show(int showCommand)
 {
-    centreOnScreen(window_);
-    ShowWindow(window_, showCommand);
-    UpdateWindow(window_);
+    centreOnScreen(window_.handle());
+    ShowWindow(window_.handle(), showCommand);
+    UpdateWindow(window_.handle());
     // The first control in the tab order has the focus, as in a form.
     SetFocus(controls_[static_cast<std::size_t>(MainControl::ToneAEntry)]);
 }
@@ -75,7 +57,7 @@ void MainWindow::buildMenu()
         const std::wstring caption = toWide(menu.caption);
         AppendMenuW(menuBar_, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(popup), caption.c_str());
     }
-    SetMenu(window_, menuBar_);
+    SetMenu(window_.handle(), menuBar_);
     // The menu shows the program's states; choosing an item only reports it.
     controller_.menu().onCheckedChanged = [this](MenuCommand item, bool checked) {
         CheckMenuItem(menuBar_, static_cast<UINT>(menuId(item)), MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
@@ -96,7 +78,7 @@ void MainWindow::buildControls()
     });
     for (MainControl control : order)
         controls_[static_cast<std::size_t>(control)] =
-            createControl(window_, mainWindowControl(control), controlId(control));
+            createControl(window_.handle(), mainWindowControl(control), controlId(control));
 }
 
 std::string MainWindow::text(MainControl control) const
@@ -129,18 +111,8 @@ bool MainWindow::command(int id, int notification, HWND control)
         controller_.menuChosen(static_cast<MenuCommand>(id - menuId(MenuCommand::Quit)));
         return true;
     }
-    if (id == IDOK) {
-        // Enter: the dialog manager asks for the default button, which this
-        // window has none of; a focused push button takes it as a click.
-        HWND focus = GetFocus();
-        wchar_t windowClass[16] = {};
-        if (focus && IsChild(window_, focus) && GetClassNameW(focus, windowClass, 16) &&
-            lstrcmpiW(windowClass, L"Button") == 0)
-            SendMessageW(focus, BM_CLICK, 0, 0);
+    if (formKeyCommand(window_.handle(), id))
         return true;
-    }
-    if (id == IDCANCEL)
-        return true; // Esc does nothing
     if (notification == BN_CLICKED && control == controls_[static_cast<std::size_t>(MainControl::StartButton)]) {
         controller_.startPressed();
         return true;
@@ -153,21 +125,7 @@ bool MainWindow::command(int id, int notification, HWND control)
     return false;
 }
 
-LRESULT CALLBACK MainWindow::procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (!self)
-        return DefWindowProcW(window, message, wParam, lParam);
-    try {
-        return self->handle(message, wParam, lParam);
-    } catch (...) {
-        // The controller shows what its handlers raise; nothing else may
-        // unwind through the system's frames.
-        return 0;
-    }
-}
-
-LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
+std::optional<LRESULT> MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_COMMAND:
@@ -180,7 +138,7 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
         // a box) takes over, and give it back when this one is active again.
         if (LOWORD(wParam) == WA_INACTIVE) {
             HWND focus = GetFocus();
-            if (focus && IsChild(window_, focus))
+            if (focus && IsChild(window_.handle(), focus))
                 lastFocus_ = focus;
         } else {
             SetFocus(lastFocus_ && IsWindowVisible(lastFocus_)
@@ -197,7 +155,7 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
     default:
         break;
     }
-    return DefWindowProcW(window_, message, wParam, lParam);
+    return std::nullopt;
 }
 
 } // namespace tonkel

@@ -2,12 +2,14 @@
 
 #include "platform/speaker_access.h"
 #include "platform/wave_output.h"
+#include "platform/win32/subclassed_window.h"
 #include "shell/main_window_controller.h"
 
 #include <windows.h>
 
 #include <array>
 #include <memory>
+#include <optional>
 
 namespace tonkel {
 
@@ -38,7 +40,7 @@ public:
 
     // Shows the window centred on the screen.
     void show(int showCommand);
-    HWND handle() const { return window_; }
+    HWND handle() const { return window_.handle(); }
     // The Info dialog, made after the main window, as its owned window.
     void setInfoDialog(InfoDialog& infoDialog) { infoDialog_ = &infoDialog; }
 
@@ -51,13 +53,12 @@ private:
     void buildMenu();
     void buildControls();
     bool command(int id, int notification, HWND control);
-    static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
+    std::optional<LRESULT> handle(UINT message, WPARAM wParam, LPARAM lParam);
 
     InfoDialog* infoDialog_ = nullptr;
     // Made before the controller, which opens the stream through it, and
     // the window before both, since the controller shows into it.
-    HWND window_ = nullptr;
+    SubclassedWindow window_;
     std::unique_ptr<WaveOutput> waveOutput_;
     MainWindowController controller_;
     HMENU menuBar_ = nullptr;

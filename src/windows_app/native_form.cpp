@@ -132,6 +132,19 @@ bool dialogKeyboard(MSG& message)
     return top && IsDialogMessageW(top, &message);
 }
 
+bool formKeyCommand(HWND form, int id)
+{
+    if (id == IDOK) {
+        HWND focus = GetFocus();
+        wchar_t windowClass[16] = {};
+        if (focus && IsChild(form, focus) && GetClassNameW(focus, windowClass, 16) &&
+            lstrcmpiW(windowClass, L"Button") == 0)
+            SendMessageW(focus, BM_CLICK, 0, 0);
+        return true;
+    }
+    return id == IDCANCEL;
+}
+
 void registerFormClass(const wchar_t* className)
 {
     const HINSTANCE instance = GetModuleHandleW(nullptr);
@@ -147,6 +160,15 @@ void registerFormClass(const wchar_t* className)
     windowClass.hIconSm = programIcon(true);
     windowClass.lpszClassName = className;
     RegisterClassExW(&windowClass);
+}
+
+HWND createForm(const wchar_t* className, const FormDesign& form, bool withMenu, HWND owner)
+{
+    registerFormClass(className);
+    const SIZE outer = formOuterSize(form, withMenu);
+    const std::wstring caption = toWide(form.caption);
+    return CreateWindowExW(formExStyle(form), className, caption.c_str(), formStyle(form), CW_USEDEFAULT,
+                           CW_USEDEFAULT, outer.cx, outer.cy, owner, nullptr, GetModuleHandleW(nullptr), nullptr);
 }
 
 LRESULT labelColours(HDC dc)

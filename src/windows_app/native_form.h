@@ -38,8 +38,19 @@ LRESULT labelColours(HDC dc);
 // the dialog face colour, the arrow and the program's icon.
 void registerFormClass(const wchar_t* className);
 
+// Creates a form's window, hidden, in its registered class, with its design's
+// caption, border and client size, room for a menu bar if it has one, and
+// owned by `owner` where one is given.
+HWND createForm(const wchar_t* className, const FormDesign& form, bool withMenu, HWND owner);
+
 // Lets the dialog manager handle Tab, Enter on a button and access keys in
 // the windows made here; true when it took the message.
 bool dialogKeyboard(MSG& message);
+
+// Answers the commands by which the dialog manager reports Enter (IDOK) and
+// Esc (IDCANCEL) to a form. A form has no default button: Enter presses the
+// focused push button, as a click does, and does nothing in an entry; Esc
+// does nothing. True when the command was one of them.
+bool formKeyCommand(HWND form, int id);
 
 } // namespace tonkel

@@ -157,7 +157,9 @@ export const ChromiumPath = '/usr/lib/chromium/chromium';
 // Headless Chromium on the DevTools protocol over --remote-debugging-pipe,
 // with sound on (no --mute-audio) into the given PulseAudio server.
 export class Chromium {
-  constructor(pulse) {
+  // `autoplay`: a page may start its sound without a click or key.
+  constructor(pulse, { autoplay = true } = {}) {
+    this.autoplay = autoplay;
     this.profile = mkdtempSync(join(tmpdir(), 'tonkel-chromium-'));
     this.pulse = pulse;
     this.nextId = 1;
@@ -169,7 +171,8 @@ export class Chromium {
   start() {
     this.process = spawn(
       ChromiumPath,
-      ['--headless=new', '--no-sandbox', '--autoplay-policy=no-user-gesture-required',
+      ['--headless=new', '--no-sandbox',
+        ...(this.autoplay ? ['--autoplay-policy=no-user-gesture-required'] : []),
         '--remote-debugging-pipe', `--user-data-dir=${this.profile}`, '--no-first-run',
         '--no-default-browser-check', '--disable-gpu', '--disable-extensions',
         '--disable-background-networking', 'about:blank'],
@@ -259,6 +262,12 @@ export class Page {
 
   until(what, expression, timeoutMs) {
     return until(what, () => this.evaluate(expression).catch(() => false), timeoutMs);
+  }
+
+  // A click of the left mouse button at (x, y), as the user's own.
+  async click(x, y) {
+    for (const type of ['mousePressed', 'mouseReleased'])
+      await this.send('Input.dispatchMouseEvent', { type, x, y, button: 'left', clickCount: 1 });
   }
 
   // Messages the page logged to its console, for a failure's explanation.

@@ -59,8 +59,13 @@ after(async () => {
     await pulse.close();
 });
 
-async function openPage() {
-  const page = await browser.open(site.url + 'playback_sound.html');
+async function openPage(on = browser) {
+  const page = await on.open(site.url + 'playback_sound.html');
+  if (!on.autoplay) {
+    // No sound before a click: the stream's first buffers wait, queued.
+    await page.until('the stream to open', 'soundTest.ready() && TonkelAudio.context.state === "suspended"');
+    return page;
+  }
   await page.until('the stream to run', 'soundTest.ready() && TonkelAudio.context.state === "running"');
   await page.until('the clock to follow the audio', 'TonkelAudio.clockOnAudio');
   return page;
@@ -113,27 +118,52 @@ function follow(recording, expected, firstAudible) {
 }
 
 // A hidden tab's setTimeout fires about once a second; the slots must keep
-// their 125 ms all the same. Opening another tab hides the page.
-for (const hidden of [false, true])
-test(`the sound card${hidden ? ', in a hidden tab' : ''}: every buffer heard in order, sample for sample; slots of 5 or 6 buffers; a pause keeps the queued samples`, { skip }, async () => {
+// their 125 ms all the same. Opening another tab hides the page. Where the
+// browser lets a page sound only after a click, the click on Start starts
+// the sound, and nothing queued before it is lost.
+for (const way of ['', 'in a hidden tab', 'started by the first click'])
+test(`the sound card${way ? ', ' + way : ''}: every buffer heard in order, sample for sample; slots of 5 or 6 buffers; a pause keeps the queued samples`, { skip }, async () => {
+  const hidden = way === 'in a hidden tab';
+  const byClick = way === 'started by the first click';
+  const on = byClick ? new Chromium(pulse, { autoplay: false }) : browser;
+  if (byClick)
+    on.start();
+  try {
+    await playRuns(on, hidden, byClick);
+  } finally {
+    if (byClick)
+      await on.close();
+  }
+});
+
+async function playRuns(on, hidden, byClick) {
   const tones = [800, 1010, 1200];
   const pattern = 'ABCABCAB';
   const passes = 2;
   const runs = 2;
   const notes = [];
   for (let take = 1; ; ++take) {
-    const page = await openPage();
+    const page = await openPage(on);
     let cover;
     if (hidden) {
-      cover = await browser.send('Target.createTarget', { url: 'about:blank' });
+      cover = await on.send('Target.createTarget', { url: 'about:blank' });
       await page.until('the page to be hidden', 'document.visibilityState === "hidden"');
     }
     pulse.startRecorder();
     pulse.startRecorder();
     await sleep(300);
-    const firstFill = (await page.evaluate('soundTest.fills()')).length;
+    const firstFill = byClick ? 0 : (await page.evaluate('soundTest.fills()')).length;
+    if (byClick)
+      assert.equal((await page.evaluate('soundTest.fills()')).length, 4, 'before the click: the first four buffers, queued');
     for (let run = 0; run < runs; ++run) {
-      await page.evaluate(`soundTest.play(${tones.join(',')}, ${JSON.stringify(pattern)}, ${passes})`);
+      const play = `${tones.join(',')}, ${JSON.stringify(pattern)}, ${passes}`;
+      if (byClick && run === 0) {
+        await page.evaluate(`soundTest.playOnClick(${play})`);
+        await page.click(20, 20);
+        await page.until('the sound to start', 'TonkelAudio.context.state === "running"');
+      } else {
+        await page.evaluate(`soundTest.play(${play})`);
+      }
       await page.until('the run to end', 'Module._sound_test_playing() === 0', 10000 * passes);
       await sleep(400);
     }
@@ -143,9 +173,9 @@ test(`the sound card${hidden ? ', in a hidden tab' : ''}: every buffer heard in 
     const underruns = await page.evaluate('TonkelAudio.underruns');
     const pending = await page.evaluate('Module._sound_test_paused() === 1');
     assert.ok(pending, 'the stream is paused after the run');
-    await browser.send('Target.closeTarget', { targetId: page.targetId }).catch(() => {});
+    await on.send('Target.closeTarget', { targetId: page.targetId }).catch(() => {});
     if (cover)
-      await browser.send('Target.closeTarget', { targetId: cover.targetId }).catch(() => {});
+      await on.send('Target.closeTarget', { targetId: cover.targetId }).catch(() => {});
 
     // The buffers in the order filled: silence before the first slot, then
     // the slots of each run in the pattern's order, each 5 or 6 buffers;
@@ -207,7 +237,7 @@ test(`the sound card${hidden ? ', in a hidden tab' : ''}: every buffer heard in 
       : `NOTE take ${take}: the recorders heard the playback broken each its own way; taken again\n${description}`);
     console.log(notes[notes.length - 1]);
   }
-});
+}
 
 // The worklet's Beep tone, as tonkel_audio_worklet.js makes it: a sine at a
 // quarter of full scale, its phase running on from tone to tone, from 0 at

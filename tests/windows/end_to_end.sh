@@ -224,6 +224,14 @@ drive menu Info2
 eventually "Info opens again" shown info
 drive info-close
 eventually "Info closes again" hidden info
+# Its keys: Esc does nothing, Enter presses its focused button.
+drive menu Info2
+eventually "Info opens for the keys" shown info
+drive escape
+sleep 1
+expect "Esc leaves Info open" "$(drive info)" shown
+drive return
+eventually "Enter on its button closes Info" hidden info
 
 # --- The two ways out ---------------------------------------------------
 drive menu Beenden1

@@ -18,8 +18,9 @@
   const scriptUrl =
     typeof document !== 'undefined' && document.currentScript ? document.currentScript.src : undefined;
   // No report for this long: the context no longer runs, and setTimeout
-  // keeps time again.
-  const StaleMs = 250;
+  // keeps time again. A hidden tab's busy page may see reports late by a
+  // good part of a second; setTimeout fires once a second there anyway.
+  const StaleMs = 1000;
   const RenderQuantum = 128;
 
   let context = null;
@@ -151,6 +152,7 @@
   let frameAt = -Infinity; // performance.now() when the last report came
   let onAudio = false; // the clock counts frames
   let anchorUs = 0; // the clock's time at frame 0
+  let attached = false; // the clock has counted frames before
   let perfOffsetUs = 0; // the clock's time less performance.now() on setTimeout
   let lastNowUs = 0;
   let timeout = null;
@@ -160,10 +162,12 @@
     return anchorUs + (frame * 1e6) / context.sampleRate;
   }
 
+  // The reports have stopped: setTimeout keeps time again, from the last
+  // frame reported and the time since.
   function checkStale() {
-    if (onAudio && performance.now() - frameAt > StaleMs) {
+    if (onAudio && performance.now() - frameAt >= StaleMs) {
       onAudio = false;
-      perfOffsetUs = lastNowUs - performance.now() * 1000;
+      perfOffsetUs = frameUs(audioFrame) - frameAt * 1000;
     }
   }
 
@@ -191,9 +195,14 @@
 
   function noteFrame(frame) {
     if (!onAudio) {
+      // The frames go on where they stood, unless the context stopped
+      // meanwhile: then from the time reached. Reports that were only late
+      // (a busy page) move nothing.
       const t = now();
+      const fromHere = t - (frame * 1e6) / context.sampleRate;
+      anchorUs = attached ? Math.max(anchorUs, fromHere) : fromHere;
+      attached = true;
       onAudio = true;
-      anchorUs = t - (frame * 1e6) / context.sampleRate;
     }
     audioFrame = frame;
     frameAt = performance.now();

@@ -16,38 +16,23 @@ void registerClassOnce()
     }();
     (void)registered;
 }
-} // namespace
 
-MessageWindow::MessageWindow(Handler handler) : handler_(std::move(handler))
+HWND createMessageWindow()
 {
     registerClassOnce();
-    window_ = CreateWindowExW(0, ClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                              GetModuleHandleW(nullptr), nullptr);
-    SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&MessageWindow::procedure));
+    return CreateWindowExW(0, ClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr),
+                           nullptr);
 }
+} // namespace
 
-MessageWindow::~MessageWindow()
+MessageWindow::MessageWindow(Handler handler) : window_(createMessageWindow())
 {
-    if (window_) {
-        SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
-        DestroyWindow(window_);
-    }
-}
-
-LRESULT CALLBACK MessageWindow::procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    auto* self = reinterpret_cast<MessageWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (self && self->handler_) {
-        // No C++ exception may cross the system's frames back into the loop.
-        try {
-            if (self->handler_(message, wParam, lParam))
-                return 0;
-        } catch (...) {
+    window_.attach([handler = std::move(handler)](UINT message, WPARAM wParam,
+                                                  LPARAM lParam) -> std::optional<LRESULT> {
+        if (handler && handler(message, wParam, lParam))
             return 0;
-        }
-    }
-    return DefWindowProcW(window, message, wParam, lParam);
+        return std::nullopt;
+    });
 }
 
 } // namespace tonkel

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/win32/subclassed_window.h"
+
 #include <windows.h>
 
 #include <functional>
@@ -15,17 +17,11 @@ public:
     using Handler = std::function<bool(UINT message, WPARAM wParam, LPARAM lParam)>;
 
     explicit MessageWindow(Handler handler);
-    ~MessageWindow();
-    MessageWindow(const MessageWindow&) = delete;
-    MessageWindow& operator=(const MessageWindow&) = delete;
 
-    HWND handle() const { return window_; }
+    HWND handle() const { return window_.handle(); }
 
 private:
-    static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-
-    Handler handler_;
-    HWND window_ = nullptr;
+    SubclassedWindow window_;
 };
 
 } // namespace tonkel
