@@ -160,7 +160,7 @@ export class Chromium {
   // `autoplay`: a page may start its sound without a click or key.
   constructor(pulse, { autoplay = true } = {}) {
     this.autoplay = autoplay;
-    this.profile = mkdtempSync(join(tmpdir(), 'tonkel-chromium-'));
+    this.profile = mkdtempSync(join(tmpdir(), 'tonkel-sound-chromium-'));
     this.pulse = pulse;
     this.nextId = 1;
     this.waiting = new Map();
@@ -204,13 +204,24 @@ export class Chromium {
     }
   }
 
-  send(method, params = {}, sessionId = undefined) {
+  // A command; one the browser does not answer in time fails, so that a
+  // hung browser ends the test instead of holding it.
+  send(method, params = {}, sessionId = undefined, timeoutMs = 60000) {
     const id = this.nextId++;
     const message = { id, method, params };
     if (sessionId)
       message.sessionId = sessionId;
     this.process.stdio[3].write(JSON.stringify(message) + '\0');
-    return new Promise((resolve, reject) => this.waiting.set(id, { resolve, reject }));
+    return new Promise((resolve, reject) => {
+      const timer = setTimeout(() => {
+        this.waiting.delete(id);
+        reject(new Error(`Chromium did not answer ${method} in ${timeoutMs / 1000} s`));
+      }, timeoutMs);
+      this.waiting.set(id, {
+        resolve: (value) => (clearTimeout(timer), resolve(value)),
+        reject: (error) => (clearTimeout(timer), reject(error)),
+      });
+    });
   }
 
   // Opens `url` in a new tab; resolves to a page handle.
@@ -235,7 +246,8 @@ export class Chromium {
         await this.closed;
       }
     }
-    rmSync(this.profile, { recursive: true, force: true });
+    // Chromium's last writes may still be landing: try again a few times.
+    rmSync(this.profile, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
   }
 }
 
@@ -252,7 +264,12 @@ export class Page {
 
   // The value of a page expression (a promise is awaited).
   async evaluate(expression) {
-    const result = await this.send('Runtime.evaluate', { expression, awaitPromise: true, returnByValue: true });
+    let result;
+    try {
+      result = await this.send('Runtime.evaluate', { expression, awaitPromise: true, returnByValue: true });
+    } catch (error) {
+      throw new Error(`${error.message}: ${expression.slice(0, 80)}`);
+    }
     if (result.exceptionDetails)
       throw new Error(
         'page: ' + (result.exceptionDetails.exception?.description || result.exceptionDetails.text)

@@ -117,6 +117,12 @@ class Page {
     await this.settle();
   }
 
+  setState(state) {
+    this.state = state;
+    for (const listener of this.context.listeners)
+      listener();
+  }
+
   async loadWorklet() {
     this.moduleLoaded();
     await this.settle();
@@ -182,21 +188,34 @@ test('before the context runs, setTimeout keeps time; once it reports, the ticks
     assert.ok(gap === 1280 || gap === 1536, `ticks ${gap} frames apart`);
   }
 
-  // The reports stop: setTimeout takes over from the time reached.
-  const last = page.audio.now();
+  // The page's process is held up for two seconds, its sound with it: the
+  // time waits for the frames, and goes on with them without a jump.
+  const held = page.audio.tickTime();
   const ticksBefore = clock.ticks.length;
   await page.advance(2000);
+  assert.ok(page.audio.clockOnAudio);
+  assert.equal(page.audio.tickTime(), held, 'no frames, no time');
+  assert.equal(clock.ticks.length, ticksBefore, 'no tick without frames');
+  frame += 256;
+  await page.report(frame);
+  assert.ok(Math.abs(page.audio.tickTime() - (held + (256 * 1e6) / Rate)) < 1e-3);
+
+  // The context stops: setTimeout keeps time from the time reached.
+  const last = page.audio.now();
+  page.setState('suspended');
+  await page.advance(1000);
   assert.equal(page.audio.clockOnAudio, false);
   assert.ok(page.audio.now() >= last, 'time does not run back');
-  assert.ok(clock.ticks.length >= ticksBefore + 8, 'setTimeout ticks again');
+  assert.ok(page.audio.now() <= last + 1000 * 1000 + 1, 'nor jumps ahead');
+  assert.ok(clock.ticks.length >= ticksBefore + 7, 'setTimeout ticks again');
 
-  // They come again, the frames having gone on all along (the page was
-  // busy): the frames keep the time they kept before, with no jump.
-  const anchorBefore = attached;
-  frame += Math.round(2 * Rate);
+  // It runs again: the frames, which stood still, go on from the time reached.
+  page.setState('running');
+  const reached = page.audio.now();
+  frame += 256;
   await page.report(frame);
   assert.ok(page.audio.clockOnAudio);
-  assert.equal(page.audio.tickTime(), anchorBefore + (frame * 1e6) / Rate);
+  assert.ok(Math.abs(page.audio.tickTime() - reached) < 1, 'on from the time reached');
 });
 
 test('while a Beep sounds, the buffers played and the timers wait; they come after it, in order', async () => {

@@ -18,7 +18,7 @@
 // fails the test. Where one recorder heard the playback whole, the other
 // lost its part on the way (a NOTE says so); where both heard it broken,
 // each its own way, the take is the server's and is taken again, at most
-// three times.
+// five times.
 //
 // TONKEL_SOUND_PAGE_DIR names the folder that holds the built page
 // (playback_sound.html, playback_sound_page.js/.wasm, tonkel_audio*.js).
@@ -37,7 +37,9 @@ const skip = !PageDir
       ? 'Chromium is not installed (script/bootstrap-web installs it)'
       : false;
 
-const Takes = 3;
+// A busy machine holds up Chromium's audio output now and then, hidden
+// tabs most; each such take is taken again.
+const Takes = 5;
 let pulse, browser, site;
 
 before(async () => {

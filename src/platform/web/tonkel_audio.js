@@ -17,10 +17,11 @@
 
   const scriptUrl =
     typeof document !== 'undefined' && document.currentScript ? document.currentScript.src : undefined;
-  // No report for this long: the context no longer runs, and setTimeout
-  // keeps time again. A hidden tab's busy page may see reports late by a
-  // good part of a second; setTimeout fires once a second there anyway.
-  const StaleMs = 1000;
+  // While the context runs, its frames are the time, also when the page's
+  // process is held up and its sound with it: the program's time waits for
+  // the sound, as the buffers do. Only a context that stops, or reports
+  // that stay away this long (a worklet gone), hand time back to setTimeout.
+  const StaleMs = 5000;
   const RenderQuantum = 128;
 
   let context = null;
@@ -68,6 +69,8 @@
     context.addEventListener('statechange', () => {
       if (context.state !== 'running')
         endTones();
+      // A stopped context hands time back to setTimeout at once.
+      armTimeout();
       if (context.state === 'closed' && stream)
         stream.failed('The audio context was closed');
     });
@@ -80,6 +83,12 @@
           outputChannelCount: [1],
         });
         node.port.onmessage = (event) => report(event.data);
+        node.onprocessorerror = () => {
+          loadError = 'The audio worklet failed';
+          if (stream)
+            stream.failed(loadError);
+          endTones();
+        };
         node.connect(context.destination);
         for (const [message, transfer] of pending.splice(0))
           node.port.postMessage(message, transfer);
@@ -162,12 +171,12 @@
     return anchorUs + (frame * 1e6) / context.sampleRate;
   }
 
-  // The reports have stopped: setTimeout keeps time again, from the last
-  // frame reported and the time since.
+  // The frames have stopped: setTimeout keeps time again, from the time
+  // reached.
   function checkStale() {
-    if (onAudio && performance.now() - frameAt >= StaleMs) {
+    if (onAudio && (context.state !== 'running' || performance.now() - frameAt >= StaleMs)) {
       onAudio = false;
-      perfOffsetUs = frameUs(audioFrame) - frameAt * 1000;
+      perfOffsetUs = Math.max(lastNowUs, frameUs(audioFrame)) - performance.now() * 1000;
     }
   }
 
@@ -195,9 +204,8 @@
 
   function noteFrame(frame) {
     if (!onAudio) {
-      // The frames go on where they stood, unless the context stopped
-      // meanwhile: then from the time reached. Reports that were only late
-      // (a busy page) move nothing.
+      // The frames go on from where they stood, or from the time reached
+      // meanwhile, whichever is later, so that time never runs back.
       const t = now();
       const fromHere = t - (frame * 1e6) / context.sampleRate;
       anchorUs = attached ? Math.max(anchorUs, fromHere) : fromHere;
