@@ -94,8 +94,9 @@ TEST_P(AlsaWaveOutputRunsDry, EveryFrameIsHeardOnce)
         device().sayDry();
         now += 1ms;
     }
-    if (!run.foundAtThePause)
+    if (!run.foundAtThePause) {
         ASSERT_TRUE(runUntil([&] { return out->underruns() > 0; }, 3000));
+    }
     out->setPaused(true);
     EXPECT_EQ(out->underruns(), 1);
     runFor(10ms);

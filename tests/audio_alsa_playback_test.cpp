@@ -296,9 +296,11 @@ TEST_P(AlsaPause, PauseKeepsEveryQueuedFrame)
         EXPECT_GE(pause.indexJump, -mayRepeat);
     }
     // A gap where the stream ran dry goes on with the next frame.
-    for (const Break& b : comparison.breaks)
-        if (&b != &pause)
+    for (const Break& b : comparison.breaks) {
+        if (&b != &pause) {
             EXPECT_EQ(b.indexJump, 0) << comparisons.describe();
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Alsa, AlsaPause,
