@@ -166,6 +166,30 @@ test("the window shows every control at its place in the design, with its text",
   assert.equal(await page.$eval(byName("Label2"), (node) => node.textContent), "(\"_\" = kein Ton)");
 });
 
+test("on a phone the window is the same layout, scaled to the screen's width", async () => {
+  const phone = await openPage(browser, site.url, { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true,
+    hasTouch: true });
+  try {
+    const shown = await phone.evaluate(() => {
+      const client = document.querySelector(".client").getBoundingClientRect();
+      const start = document.querySelector('[data-name="Button2"]').getBoundingClientRect();
+      return { width: client.width, height: client.height, startLeft: start.left - client.left,
+        startTop: start.top - client.top, startWidth: start.width, startHeight: start.height,
+        screen: document.documentElement.clientWidth };
+    });
+    const scale = shown.width / 230;
+    assert.ok(shown.width <= shown.screen && shown.width > shown.screen - 8, `fills the width: ${shown.width}`);
+    assert.ok(Math.abs(shown.height - 272 * scale) < 1);
+    for (const [value, designed] of [[shown.startLeft, 66], [shown.startTop, 232], [shown.startWidth, 99],
+      [shown.startHeight, 25]])
+      assert.ok(Math.abs(value - designed * scale) < 1, `${value} is ${designed} scaled`);
+    assert.ok(shown.startHeight >= 40, "Start is big enough for a finger");
+    assert.deepEqual(phone.errors, []);
+  } finally {
+    await phone.close();
+  }
+});
+
 test("Tab runs through the entries and Start in the design's order, the focus starting in tone A", async () => {
   assert.deepEqual(await tabOrder(6), ["Edit1", "Edit2", "Edit3", "Edit4", "AAABBBCC", "Button2"]);
   await page.keyboard.down("Shift");

@@ -260,8 +260,13 @@ var Module = (() => {
       if (!bar.returnFocus)
         bar.returnFocus = document.activeElement;
       top.setAttribute("aria-expanded", "true");
-      popupOf(top).hidden = false;
-      const items = Array.from(popupOf(top).children);
+      const popup = popupOf(top);
+      popup.hidden = false;
+      // A menu that would run off the screen's edge opens to the left.
+      popup.classList.remove("align-end");
+      if (popup.getBoundingClientRect().right > document.documentElement.clientWidth)
+        popup.classList.add("align-end");
+      const items = Array.from(popup.children);
       (focusFirst && items.length ? items[0] : top).focus();
     }
     function closeMenus(restoreFocus) {
