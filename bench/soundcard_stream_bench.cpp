@@ -10,7 +10,7 @@
 
 #include "app/main_window.h"
 #include "app/info_dialog.h"
-#include "design/main_window_design.h"
+#include "window_controls.h"
 #include "platform/alsa/alsa_wave_output.h"
 #include "platform/beeper.h"
 #include "platform/port_io.h"
@@ -160,17 +160,12 @@ int main(int argc, char* argv[])
     const std::int64_t idleUnderruns = audio.underruns() - underrunsAtStart;
 
     // A run of the three-tone pattern without rests, for the whole time.
-    // The controls as any window's are found: by their design names.
-    const auto control = [&form]<typename Widget>(MainControl c, Widget*) {
-        return form.findChild<Widget*>(QString::fromUtf8(mainWindowControl(c).objectName.data(),
-                                                         static_cast<qsizetype>(mainWindowControl(c).objectName.size())));
-    };
-    control(MainControl::PatternEntry, static_cast<QLineEdit*>(nullptr))->setText(QStringLiteral("ABCABCAB"));
-    control(MainControl::PassesEntry, static_cast<QLineEdit*>(nullptr))->setText(QString::number(playingSeconds));
+    bench::control<QLineEdit>(form, MainControl::PatternEntry)->setText(QStringLiteral("ABCABCAB"));
+    bench::control<QLineEdit>(form, MainControl::PassesEntry)->setText(QString::number(playingSeconds));
     cpu = cpuSeconds();
     const Microseconds started = clock.now();
     recordFills = true;
-    control(MainControl::StartButton, static_cast<QPushButton*>(nullptr))->click();
+    bench::control<QPushButton>(form, MainControl::StartButton)->click();
     const std::int32_t filledAtStart = audio.filledCount();
     while (form.controller().soundCardPlayer().slotTimer().isEnabled())
         runFor(milliseconds(100));

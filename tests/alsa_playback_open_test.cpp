@@ -42,15 +42,22 @@ bool realTimeGranted()
     return granted;
 }
 
-class AlsaPlaybackOpen : public ::testing::TestWithParam<ServerKind> {};
+struct PluginThreads {
+    ServerKind server;
+    bool realTime; // where the system grants it
+};
 
-// The plugin's threads feed the server's graph: where the system grants it
-// they run ahead of normal threads, while the thread that opened the device
-// carries on at its own scheduling.
-TEST_P(AlsaPlaybackOpen, ThePluginsThreadsRunAtRealTimePriorityAndTheCallerStaysAsItWas)
+class AlsaPlaybackOpen : public ::testing::TestWithParam<PluginThreads> {};
+
+// PipeWire's plugin feeds the server's graph from threads of its own: where
+// the system grants it they run ahead of normal threads. PulseAudio's run
+// as the caller does, which costs less. The thread that opened the device
+// carries on at its own scheduling either way.
+TEST_P(AlsaPlaybackOpen, ThePluginsThreadsRunAsTheirServerNeedsAndTheCallerStaysAsItWas)
 {
-    std::unique_ptr<SoundServer> server = SoundServer::create(GetParam());
-    TONKEL_SKIP_UNLESS_SERVER_AVAILABLE(GetParam());
+    const PluginThreads& plugin = GetParam();
+    std::unique_ptr<SoundServer> server = SoundServer::create(plugin.server);
+    TONKEL_SKIP_UNLESS_SERVER_AVAILABLE(plugin.server);
     ASSERT_TRUE(server->start()) << server->error().toStdString();
 
     const std::vector<int> before = threadsOfThisProcess();
@@ -65,21 +72,23 @@ TEST_P(AlsaPlaybackOpen, ThePluginsThreadsRunAtRealTimePriorityAndTheCallerStays
                         std::back_inserter(started));
     EXPECT_FALSE(started.empty()) << "the plugin started no thread of its own";
     const bool granted = realTimeGranted();
-    if (granted) {
-        for (int id : started) {
-            SCOPED_TRACE(id);
+    for (int id : started) {
+        SCOPED_TRACE(id);
+        if (plugin.realTime && granted)
             EXPECT_NE(sched_getscheduler(id), SCHED_OTHER);
-        }
+        else
+            EXPECT_EQ(sched_getscheduler(id), SCHED_OTHER);
     }
     snd_pcm_close(pcm);
-    if (!granted)
+    if (plugin.realTime && !granted)
         GTEST_SKIP() << "this system grants no real-time priority: the plugin's "
                         "threads run as the caller does";
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, AlsaPlaybackOpen,
-                         ::testing::Values(ServerKind::PulseAudio, ServerKind::PipeWire),
-                         [](const auto& info) { return std::string(test::nameOf(info.param)); });
+                         ::testing::Values(PluginThreads{ServerKind::PulseAudio, false},
+                                           PluginThreads{ServerKind::PipeWire, true}),
+                         [](const auto& info) { return std::string(test::nameOf(info.param.server)); });
 
 TEST(AlsaPlaybackOpenFailure, ADeviceThatIsNotThereGivesItsErrorAndTheCallerStaysAsItWas)
 {

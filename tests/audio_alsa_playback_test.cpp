@@ -124,12 +124,15 @@ struct Comparisons {
     {
         return describeRecorders(each, [](const Comparison& c) { return test::describe(c); });
     }
+    bool agree() const
+    {
+        return recordersAgree(each, [](const Comparison& c) { return std::tie(c.failure, c.matched, c.breaks); });
+    }
     // What the take showed, for retaking it.
     TakeVerdict verdict() const
     {
         const Comparison& first = each.front();
-        return {recordersAgree(each, [](const Comparison& c) { return std::tie(c.failure, c.matched, c.breaks); }),
-                !first.failure.empty() || !first.breaks.empty(), describe()};
+        return {agree(), !first.failure.empty() || !first.breaks.empty(), describe()};
     }
 };
 
@@ -140,6 +143,20 @@ Comparisons compareEach(const std::vector<std::vector<std::int16_t>>& recordings
     for (const auto& recording : recordings)
         result.each.push_back(compare(recording, stream, from, to));
     return result;
+}
+
+// True where the recorders heard the stream go back at a break: frames
+// played twice. A server that misses quanta of the stream loses frames or
+// puts silence in; it never plays ours twice, so that is the stream's.
+// `pauseMayRepeat`: frames the longest break, a pause by drop, may go back.
+bool repeatsFrames(const Comparisons& comparisons, std::int64_t pauseMayRepeat)
+{
+    const auto& breaks = comparisons.each.front().breaks;
+    const auto pause = std::max_element(breaks.begin(), breaks.end(),
+                                        [](const Break& a, const Break& b) { return a.recorded < b.recorded; });
+    return comparisons.agree() && std::any_of(breaks.begin(), breaks.end(), [&](const Break& b) {
+               return b.indexJump < (&b == &*pause ? -pauseMayRepeat : 0);
+           });
 }
 
 // A stream straight from the synthesiser: buffer k holds samples 256k to
@@ -232,6 +249,7 @@ protected:
 TEST_P(AlsaPause, PauseKeepsEveryQueuedFrame)
 {
     Comparisons comparisons;
+    std::int64_t mayRepeat = 0;
     ASSERT_NO_FATAL_FAILURE(recordTakes(*server, [&](TakeVerdict& verdict) {
         open(pauseBy());
         ASSERT_TRUE(playUntilFilled(60));
@@ -244,11 +262,18 @@ TEST_P(AlsaPause, PauseKeepsEveryQueuedFrame)
         ASSERT_TRUE(playUntilFilled(out->filledCount() + 60));
         const auto end = endWithSilence();
         comparisons = compareEach(server->stopRecordingsS16(), stream, 0, end);
+        if (pauseBy() == AlsaWaveOutput::PauseBy::Drop)
+            mayRepeat = static_cast<std::int64_t>(4 * 256 + out->periodFrames());
         verdict = comparisons.verdict();
+        verdict.playersOwnFault = repeatsFrames(comparisons, mayRepeat);
     }, [&] { retake(); }));
     const Comparison& comparison = comparisons.each.front();
     ASSERT_TRUE(comparison.failure.empty()) << comparisons.describe();
-    ASSERT_EQ(comparison.breaks.size(), 1u + static_cast<std::size_t>(out->underruns()))
+    EXPECT_FALSE(repeatsFrames(comparisons, mayRepeat)) << "frames played twice: " << comparisons.describe();
+    // The pause, and a gap for each underrun the stream saw (one at the
+    // pause is heard in the pause's own gap).
+    ASSERT_FALSE(comparison.breaks.empty()) << comparisons.describe();
+    ASSERT_LE(comparison.breaks.size(), 1u + static_cast<std::size_t>(out->underruns()))
         << comparisons.describe();
     const Break& pause = *std::max_element(comparison.breaks.begin(), comparison.breaks.end(),
                                            [](const Break& a, const Break& b) { return a.recorded < b.recorded; });
@@ -257,7 +282,13 @@ TEST_P(AlsaPause, PauseKeepsEveryQueuedFrame)
         EXPECT_EQ(pause.indexJump, 0);
     } else {
         EXPECT_LE(pause.indexJump, 0) << "frames were lost";
-        EXPECT_GE(pause.indexJump, -static_cast<std::int64_t>(4 * 256 + out->periodFrames()));
+        EXPECT_GE(pause.indexJump, -mayRepeat);
+    }
+    // A gap where the stream ran dry goes on with the next frame.
+    for (const Break& b : comparison.breaks) {
+        if (&b != &pause) {
+            EXPECT_EQ(b.indexJump, 0) << comparisons.describe();
+        }
     }
 }
 

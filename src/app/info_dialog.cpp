@@ -11,8 +11,13 @@
 
 namespace tonkel {
 
-InfoDialog::InfoDialog(QWidget* parent) : QDialog(parent)
+InfoDialog::InfoDialog(QWidget* parent) : QDialog(parent) {}
+
+void InfoDialog::build()
 {
+    if (built_)
+        return;
+    built_ = true;
     const FormDesign& design = infoDialogDesign();
     applyFormDesign(*this, design);
     setWindowIcon(programIcon());
@@ -31,12 +36,17 @@ InfoDialog::InfoDialog(QWidget* parent) : QDialog(parent)
     installFormKeyboard(*this);
 }
 
-void InfoDialog::showModal() { exec(); }
+void InfoDialog::showModal()
+{
+    build();
+    exec();
+}
 
 void InfoDialog::closeButtonClicked() { close(); }
 
 void InfoDialog::showEvent(QShowEvent* event)
 {
+    build();
     QDialog::showEvent(event);
     if (!placed_) {
         placed_ = true;

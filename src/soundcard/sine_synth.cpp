@@ -76,19 +76,61 @@ long double extended(long double x)
 constexpr long double extended(long double x) { return x; }
 #endif
 
-} // namespace
-
-std::int16_t sineSample(std::int32_t n, std::int32_t frameRate, std::int32_t frequency)
+// The argument of the sine, step by step in extended precision.
+long double angle(std::int32_t n, std::int32_t frameRate, std::int32_t frequency)
 {
     long double x = extended(static_cast<long double>(n) / static_cast<long double>(frameRate));
     x = extended(x * extended(Factor));
     x = extended(x * static_cast<long double>(Two));
     x = extended(x * static_cast<long double>(frequency));
+    return x;
+}
+
+std::int16_t exactSample(long double x)
+{
     x = extended(sine(x));
     x = x * static_cast<long double>(Amplitude);
     // lrintl rounds in the default mode, to nearest with halves to even; its
     // result lies within +-8192 whenever the sine is defined.
     return static_cast<std::int16_t>(std::lrint(x));
+}
+
+#if !defined(__MINGW32__)
+// The extended sine costs about ten times the double one, and the stream
+// needs only its rounding. The extended angle is split into a double and
+// the rest (exact: the rest is the low 11 bits of the significand, below
+// 2^-30 for angles under 2^24), and sin(a + r) = sin a + r cos a to within
+// r^2/2 < 2^-61. With glibc's double sine and cosine within an ulp, that
+// lies within 1e-11 of the extended result once scaled; where it lies
+// within 1e-6 of a rounding boundary, the extended sine decides.
+// (mingw-w64's double sine reduces with a short pi; there the extended one
+// is always used.)
+constexpr double NearBoundary = 1e-6;
+
+std::int16_t fastSample(long double x)
+{
+    const double head = static_cast<double>(x);
+    // Beyond 2^24 the rest may exceed 2^-30 (never at the stream's rates).
+    if (!(std::fabs(head) < 0x1p24))
+        return exactSample(x);
+    const double rest = static_cast<double>(x - static_cast<long double>(head));
+    const double scaled = static_cast<double>(Amplitude) * (std::sin(head) + rest * std::cos(head));
+    if (std::fabs(scaled - std::floor(scaled) - 0.5) < NearBoundary)
+        return exactSample(x);
+    return static_cast<std::int16_t>(std::lrint(scaled));
+}
+#else
+std::int16_t fastSample(long double x)
+{
+    return exactSample(x);
+}
+#endif
+
+} // namespace
+
+std::int16_t sineSample(std::int32_t n, std::int32_t frameRate, std::int32_t frequency)
+{
+    return fastSample(angle(n, frameRate, frequency));
 }
 
 void writeSine(std::int16_t* out, std::int32_t count, std::int32_t first, std::int32_t frameRate,

@@ -17,7 +17,17 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand)
     // The synthesiser's samples are defined in the x87's 64-bit precision.
     // mingw-w64's start-up sets it, but Windows' own default for a process
     // is 53 bits: say what the program needs rather than rely on that.
+#if defined(__x86_64__)
+    // On x64 msvcrt's _control87 sets only the SSE unit and leaves the
+    // x87's precision as it is; long double is still the x87's there, so
+    // its precision control (bits 8 and 9) is set directly.
+    unsigned short controlWord;
+    __asm__ __volatile__("fnstcw %0" : "=m"(controlWord));
+    controlWord = static_cast<unsigned short>(controlWord | 0x300);
+    __asm__ __volatile__("fldcw %0" : : "m"(controlWord));
+#else
     _control87(_PC_64, _MCW_PC);
+#endif
 
     tonkel::Win32Dialogs dialogs;
     tonkel::Application application(dialogs, [] { PostQuitMessage(0); });

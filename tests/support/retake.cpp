@@ -10,7 +10,7 @@ namespace tonkel::test {
 
 bool takeAgain(int take, const TakeVerdict& verdict, int droppedCycles)
 {
-    if (take >= MostTakes)
+    if (take >= MostTakes || verdict.playersOwnFault)
         return false;
     std::string why;
     if (!verdict.recordersAgree)

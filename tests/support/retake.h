@@ -23,6 +23,9 @@ struct TakeVerdict {
     // A tap in front of the server shows that the player wrote the stream
     // exactly and never ran dry.
     bool playerWroteItWhole = false;
+    // A fault no server makes, such as frames heard twice: it is the
+    // player's, and judged in the take that showed it.
+    bool playersOwnFault = false;
 };
 
 // True where take `take` is to be taken again, with takes left: the

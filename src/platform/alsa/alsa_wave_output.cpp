@@ -23,6 +23,9 @@ std::string alsaError(int error) { return snd_strerror(error); }
 // A suspended device may take seconds to come back; ask again at this pace
 // rather than block the GUI thread in a resume loop.
 constexpr auto SuspendRetry = 100ms;
+// A device waiting to be started, with frames still to be written, is
+// asked again for room at this pace.
+constexpr auto RoomRetry = 5ms;
 // A device whose play position has not moved for this long is asked ever
 // more rarely, up to the last figure.
 constexpr auto StallAfter = 50ms;
@@ -82,7 +85,7 @@ void AlsaWaveOutput::resetStream()
     replay_.clear();
     replayed_ = 0;
     headPos_ = written_ = played_ = 0;
-    playedAt_ = movedAt_ = heardAt_ = Clock::now();
+    playedAt_ = movedAt_ = heardAt_ = startedAt_ = now();
     movedSinceStart_ = false;
     state_ = State::Filling;
     suspended_ = idleWake_ = pumpPosted_ = false;
@@ -197,10 +200,16 @@ void AlsaWaveOutput::pauseStream()
         return;
     // What has been played so far is known before the device stops.
     const Reading reading = readPlayPosition();
-    if (reading.error == -EPIPE)
-        played_ = written_;
-    else if (reading.error == 0)
-        played_ = reading.played;
+    if (reading.delayRead)
+        notePlayed(reading.played, reading.at);
+    if (reading.error == -EPIPE) {
+        // It ran dry before the pause: recovered as anywhere else, it holds
+        // nothing and the resume writes on from where it stopped, without
+        // the margin below, which would play a period of it twice.
+        recover(reading.error);
+        scheduleWakeup();
+        return;
+    }
     retireUpTo(played_);
     if (!(canPause_ && snd_pcm_state(pcm_) == SND_PCM_STATE_RUNNING && snd_pcm_pause(pcm_, 1) == 0)) {
         // The device can only drop what it holds, and a sound server's
@@ -222,7 +231,7 @@ void AlsaWaveOutput::resumeStream()
     idleWake_ = false;
     // The position stood still while paused; a device that fails to
     // resume must not count the pause as time it ran dry.
-    playedAt_ = movedAt_ = heardAt_ = Clock::now();
+    playedAt_ = movedAt_ = heardAt_ = startedAt_ = now();
     movedSinceStart_ = false;
     if (snd_pcm_state(pcm_) == SND_PCM_STATE_PAUSED) {
         const int err = snd_pcm_pause(pcm_, 0);
@@ -339,7 +348,7 @@ AlsaWaveOutput::Reading AlsaWaveOutput::readPlayPosition()
     // underrun: then the reading just made tells what was heard.
     snd_pcm_sframes_t delay = 0;
     const int delayError = snd_pcm_delay(pcm_, &delay);
-    Reading reading{played_, delayError == 0, Clock::now(), delayError};
+    Reading reading{played_, delayError == 0, now(), delayError};
     if (reading.delayRead)
         reading.played = std::clamp<std::int64_t>(written_ - delay, played_, written_);
     const snd_pcm_sframes_t avail = snd_pcm_avail(pcm_);
@@ -440,7 +449,7 @@ bool AlsaWaveOutput::startIfIdle()
         return recover(err);
     state_ = State::Running;
     movedSinceStart_ = false;
-    playedAt_ = movedAt_ = Clock::now();
+    playedAt_ = movedAt_ = startedAt_ = now();
     return true;
 }
 
@@ -449,17 +458,14 @@ bool AlsaWaveOutput::recover(int error)
     if (error == -EAGAIN)
         return true;
     if (error == -EPIPE) {
-        // Ran dry: everything written has been heard. The gap is not part
-        // of the stream; it goes on from the next frame. But a device that
-        // says so before it has played anything since it was started or
-        // resumed (PipeWire's plugin may, right after a pause) has played
-        // nothing since: what it holds goes out again.
+        // Ran dry: the gap is not part of the stream; it goes on from the
+        // next frame not heard.
         ++underruns_;
-        if (Clock::now() - heardAt_ > DeadAfter) {
+        if (now() - heardAt_ > DeadAfter) {
             fail(error);
             return false;
         }
-        const std::int64_t played = movedSinceStart_ ? written_ : played_;
+        const std::int64_t played = playedWhenDry();
         retireUpTo(played);
         restartFrom(played);
         return true;
@@ -480,6 +486,22 @@ bool AlsaWaveOutput::recover(int error)
     }
     fail(error);
     return false;
+}
+
+std::int64_t AlsaWaveOutput::playedWhenDry() const
+{
+    // Everything written has been heard once the position was seen to
+    // move since the start or resume. Before that, the time tells: PipeWire's
+    // plugin may say it ran dry right after a resume, having played
+    // nothing, and what it holds must go out again; a device that says so
+    // after what it held has had time to play (a server takes up to a
+    // period ahead), while nobody read its position, played it all, and
+    // writing it again would play it twice.
+    if (movedSinceStart_)
+        return written_;
+    const std::chrono::nanoseconds held{std::max<std::int64_t>(0, written_ - played_ - static_cast<std::int64_t>(period_)) *
+                                        1'000'000'000 / format().frameRate};
+    return now() - startedAt_ >= held ? written_ : played_;
 }
 
 void AlsaWaveOutput::restartFrom(std::int64_t played)
@@ -562,18 +584,27 @@ void AlsaWaveOutput::scheduleWakeup()
         wake_->start(SuspendRetry);
         return;
     }
+    if (needRoom && !started()) {
+        // A device not started has no play position to wake on, and its
+        // descriptor may never say ready: one dropped after it ran dry
+        // while being written to waits for its prepare, a plugin with no
+        // room after its prepare may keep it ready and rest the notifiers.
+        // Ask again soon, or the stream waits forever.
+        wake_->start(RoomRetry);
+        return;
+    }
     if (!running || !started() || queue_.empty()) {
         wake_->stop();
         return;
     }
     // Wake when the head should have been played, going by the last
     // reading of the position and the time since.
-    const auto now = Clock::now();
+    const auto at = now();
     const std::int64_t headEnd = headPos_ + queue_.front().frames;
     const std::chrono::nanoseconds ahead{std::max<std::int64_t>(0, headEnd - played_) * 1'000'000'000 /
                                          format().frameRate};
-    const auto due = std::chrono::ceil<std::chrono::milliseconds>(ahead - (now - playedAt_));
-    if (now - movedAt_ > StallAfter)
+    const auto due = std::chrono::ceil<std::chrono::milliseconds>(ahead - (at - playedAt_));
+    if (at - movedAt_ > StallAfter)
         stall_ = std::clamp(stall_ * 2, 1ms, std::chrono::milliseconds(LongestStall));
     else
         stall_ = 0ms;

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,6 +59,11 @@ public:
     unsigned long ringFrames() const { return ring_; }
     bool devicePauses() const { return canPause_; }
 
+    // The time the component goes by: the steady clock, unless a test
+    // drives a device of its own on a clock of its own.
+    using Clock = std::chrono::steady_clock;
+    void setClock(std::function<Clock::time_point()> now) { now_ = std::move(now); }
+
 protected:
     bool openDevice(const WaveFormat& format, std::string& error) override;
     bool queueBuffer(int index, const std::int16_t* samples, int count, std::string& error) override;
@@ -82,7 +88,6 @@ private:
         Prepared, // ready to take frames, not started
         Running,  // started since the last prepare (playing, paused or run dry)
     };
-    using Clock = std::chrono::steady_clock;
 
     // What one look at the device tells: the play position (the last one
     // known where it could not be read) and its error, if any.
@@ -130,6 +135,9 @@ private:
     bool writeQueued();
     bool startIfIdle();
     bool recover(int error);
+    // Where a device that told it ran dry stopped playing.
+    std::int64_t playedWhenDry() const;
+    Clock::time_point now() const { return now_(); }
     // Counts the frames after `played` as not yet written; the device is
     // prepared to take them again right before the next write.
     void restartFrom(std::int64_t played);
@@ -167,6 +175,7 @@ private:
     Clock::time_point playedAt_;  // when it was read (or the device resumed)
     Clock::time_point movedAt_;   // when it last moved (or the device started)
     Clock::time_point heardAt_;   // when it last moved while playing
+    Clock::time_point startedAt_; // when the device was last started or resumed
     bool movedSinceStart_ = false; // it moved since the device was started or resumed
 
     State state_ = State::Filling;
@@ -176,6 +185,7 @@ private:
     bool idleWake_ = false;       // the last poll wake-up found no room
     std::chrono::milliseconds stall_{0}; // added to the wait while the device does not move
     std::int64_t underruns_ = 0;
+    std::function<Clock::time_point()> now_ = [] { return Clock::now(); };
 };
 
 } // namespace tonkel

@@ -1,0 +1,256 @@
+// What the program's sound-card stream costs in CPU, beside what aplay
+// costs for a stream of the same format and periods on the same server:
+// rounds of the program streaming silence, playing a pattern, paused, and
+// aplay streaming silence, one after the other, so that a change of load on
+// the machine touches all four alike. CPU time is each thread's time on a
+// processor as the kernel counts it (/proc/<pid>/task/*/schedstat, in ns),
+// summed over the process's threads. Run it through bench/run-cpu, which
+// gives it a sound server of its own.
+//
+//   stream_cpu_bench [rounds = 5] [seconds per phase = 5]
+
+#include "app/main_window.h"
+#include "app/info_dialog.h"
+#include "window_controls.h"
+#include "platform/alsa/alsa_wave_output.h"
+#include "platform/application.h"
+#include "platform/beeper.h"
+#include "platform/dialogs.h"
+#include "platform/port_io.h"
+#include "platform/qt/qt_clock.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace tonkel {
+namespace {
+
+class PrintedDialogs final : public Dialogs {
+public:
+    MessageResult messageBox(const std::string& text, const std::string&, MessageButtons, MessageIcon) override
+    {
+        std::fprintf(stderr, "box: %s\n", text.c_str());
+        return MessageResult::Ok;
+    }
+    void showMessage(const std::string& text) override { std::fprintf(stderr, "message: %s\n", text.c_str()); }
+    void showError(const std::string& text) override { std::fprintf(stderr, "error: %s\n", text.c_str()); }
+};
+
+class SilentBeeper final : public Beeper {
+public:
+    void beep(std::uint32_t, std::uint32_t) override {}
+};
+
+class NoPorts final : public PortIo {
+public:
+    std::uint8_t in(std::uint16_t) override { return 0xFF; }
+    void out(std::uint16_t, std::uint8_t) override {}
+};
+
+// Each thread's time on a processor so far, in ns, with its name.
+struct ThreadTime {
+    std::string name;
+    long long ns = 0;
+};
+using ProcessTime = std::map<int, ThreadTime>;
+
+ProcessTime processTime(pid_t pid)
+{
+    ProcessTime times;
+    const QString task = QStringLiteral("/proc/%1/task").arg(pid);
+    for (const QString& tid : QDir(task).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(task + '/' + tid + QStringLiteral("/schedstat"));
+        QFile comm(task + '/' + tid + QStringLiteral("/comm"));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        ThreadTime& t = times[tid.toInt()];
+        t.ns = stat.readAll().split(' ').value(0).toLongLong();
+        if (comm.open(QIODevice::ReadOnly))
+            t.name = comm.readAll().trimmed().toStdString();
+    }
+    return times;
+}
+
+// CPU per second of wall time between two readings, in ms, in all and by
+// thread name (threads of one name summed; a thread gone by the second
+// reading is left out).
+struct Cost {
+    double total = 0;
+    std::map<std::string, double> byName;
+};
+
+Cost costBetween(const ProcessTime& before, const ProcessTime& after, double seconds)
+{
+    Cost cost;
+    for (const auto& [tid, t] : after) {
+        const auto it = before.find(tid);
+        const long long ns = t.ns - (it == before.end() ? 0 : it->second.ns);
+        const double ms = static_cast<double>(ns) / 1e6 / seconds;
+        cost.total += ms;
+        cost.byName[t.name] += ms;
+    }
+    return cost;
+}
+
+void runFor(std::chrono::milliseconds ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+double inSeconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// Measures this process over `ms` of its own event loop.
+Cost measureSelf(std::chrono::milliseconds ms)
+{
+    const auto start = std::chrono::steady_clock::now();
+    const ProcessTime before = processTime(getpid());
+    runFor(ms);
+    const ProcessTime after = processTime(getpid());
+    return costBetween(before, after, inSeconds(std::chrono::steady_clock::now() - start));
+}
+
+// aplay streaming silence at the stream's format and periods, measured
+// over `ms` after a second of running in.
+Cost measureAplay(std::chrono::milliseconds ms)
+{
+    std::vector<std::string> args{"aplay", "-q", "-D", "default", "-t", "raw", "-f", "S16_LE", "-r", "11025",
+                                  "-c", "1", "--period-size=256", "--buffer-size=1024", "/dev/zero"};
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "aplay", nullptr, nullptr, argv.data(), environ) != 0) {
+        std::fprintf(stderr, "aplay did not start\n");
+        std::exit(1);
+    }
+    runFor(std::chrono::seconds(1));
+    const auto start = std::chrono::steady_clock::now();
+    const ProcessTime before = processTime(pid);
+    runFor(ms);
+    const ProcessTime after = processTime(pid);
+    const double elapsed = inSeconds(std::chrono::steady_clock::now() - start);
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (after.empty()) {
+        std::fprintf(stderr, "aplay ended early\n");
+        std::exit(1);
+    }
+    return costBetween(before, after, elapsed);
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+} // namespace
+} // namespace tonkel
+
+int main(int argc, char* argv[])
+{
+    using namespace tonkel;
+    using namespace std::chrono;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication qtApplication(argc, argv);
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const int phaseSeconds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    const milliseconds phase = seconds(phaseSeconds);
+
+    PrintedDialogs dialogs;
+    Application application(dialogs);
+    QtClock clock;
+    SilentBeeper beeper;
+    NoPorts ports;
+    InfoDialog infoDialog;
+    auto device = std::make_unique<AlsaWaveOutput>();
+    AlsaWaveOutput& audio = *device;
+    MainWindow form({application, clock, std::move(device), beeper, ports, SpeakerAccess::BeepService}, infoDialog);
+
+    runFor(milliseconds(500));
+    if (!audio.isActive()) {
+        std::fprintf(stderr, "the stream did not start: %s\n", audio.lastErrorText().c_str());
+        return 1;
+    }
+    const char* names[] = {"silence", "playing", "paused", "aplay"};
+    std::map<std::string, std::vector<Cost>> costs;
+    for (int round = 1; round <= rounds; ++round) {
+        // Silence, as from launch: the stream unpaused at frequency 0.
+        form.controller().pattern().soundingFrequency = 0;
+        audio.setPaused(false);
+        runFor(milliseconds(300));
+        costs["silence"].push_back(measureSelf(phase));
+
+        // A run of the pattern without rests, a little longer than measured.
+        bench::control<QLineEdit>(form, MainControl::PatternEntry)->setText(QStringLiteral("ABCABCAB"));
+        bench::control<QLineEdit>(form, MainControl::PassesEntry)->setText(QString::number(phaseSeconds + 1));
+        bench::control<QPushButton>(form, MainControl::StartButton)->click();
+        runFor(milliseconds(300));
+        costs["playing"].push_back(measureSelf(phase));
+        while (form.controller().soundCardPlayer().slotTimer().isEnabled())
+            runFor(milliseconds(50));
+
+        // The run's end pauses the stream.
+        runFor(milliseconds(300));
+        costs["paused"].push_back(measureSelf(phase));
+
+        costs["aplay"].push_back(measureAplay(phase));
+        std::printf("round %d:", round);
+        for (const char* name : names)
+            std::printf(" %s %.3f", name, costs[name].back().total);
+        std::printf(" ms CPU per s\n");
+        std::fflush(stdout);
+    }
+
+    std::printf("\nmedians over %d rounds of %d s (ms of CPU per second):\n", rounds, phaseSeconds);
+    for (const char* name : names) {
+        std::map<std::string, std::vector<double>> byName;
+        std::vector<double> totals;
+        for (const Cost& c : costs[name]) {
+            totals.push_back(c.total);
+            for (const auto& [thread, ms] : c.byName)
+                byName[thread].push_back(ms);
+        }
+        std::printf("  %-8s %8.3f   threads:", name, median(totals));
+        for (auto& [thread, values] : byName)
+            std::printf(" %s %.3f", thread.c_str(), median(values));
+        std::printf("\n");
+    }
+    std::vector<double> silenceRatio, playingRatio;
+    for (int k = 0; k < rounds; ++k) {
+        const double aplay = costs["aplay"][static_cast<std::size_t>(k)].total;
+        silenceRatio.push_back(costs["silence"][static_cast<std::size_t>(k)].total / aplay);
+        playingRatio.push_back(costs["playing"][static_cast<std::size_t>(k)].total / aplay);
+    }
+    std::printf("against aplay in the same round (median): silence %.2fx, playing %.2fx\n", median(silenceRatio),
+                median(playingRatio));
+    return 0;
+}
