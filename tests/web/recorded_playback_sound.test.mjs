@@ -199,7 +199,8 @@ async function playRuns(on, hidden, byClick) {
         assert.equal(slot.frequency, letters[pattern[k % 8]], `run ${run + 1}, slot ${k + 1}`);
         if (k < perRun - 1)
           assert.ok(slot.buffers === 5 || slot.buffers === 6,
-            `run ${run + 1}, slot ${k + 1} lasted ${slot.buffers} buffers: ${JSON.stringify(slots)}`);
+            `run ${run + 1}, slot ${k + 1} lasted ${slot.buffers} buffers (the worklet ran dry in ` +
+            `${underruns} render quanta meanwhile: refills that came late leave slots short): ${JSON.stringify(slots)}`);
       }
     }
 
