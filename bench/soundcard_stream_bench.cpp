@@ -10,7 +10,7 @@
 
 #include "app/main_window.h"
 #include "app/info_dialog.h"
-#include "window_controls.h"
+#include "bench_window.h"
 #include "platform/alsa/alsa_wave_output.h"
 #include "platform/beeper.h"
 #include "platform/port_io.h"
@@ -38,33 +38,10 @@
 namespace tonkel {
 namespace {
 
-// Boxes go to the terminal: a bench must not wait for a click.
-class PrintedDialogs final : public Dialogs {
-public:
-    MessageResult messageBox(const std::string& text, const std::string&, MessageButtons, MessageIcon) override
-    {
-        std::fprintf(stderr, "box: %s\n", text.c_str());
-        return MessageResult::Ok;
-    }
-    void showMessage(const std::string& text) override
-    {
-        std::string line = text;
-        std::replace(line.begin(), line.end(), '\r', ' ');
-        std::fprintf(stderr, "message: %s\n", line.c_str());
-    }
-    void showError(const std::string& text) override { std::fprintf(stderr, "error: %s\n", text.c_str()); }
-};
-
-class SilentBeeper final : public Beeper {
-public:
-    void beep(std::uint32_t, std::uint32_t) override {}
-};
-
-class NoPorts final : public PortIo {
-public:
-    std::uint8_t in(std::uint16_t) override { return 0xFF; }
-    void out(std::uint16_t, std::uint8_t) override {}
-};
+using bench::NoPorts;
+using bench::PrintedDialogs;
+using bench::runFor;
+using bench::SilentBeeper;
 
 double cpuSeconds()
 {
@@ -72,13 +49,6 @@ double cpuSeconds()
     getrusage(RUSAGE_SELF, &usage);
     const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-void runFor(std::chrono::milliseconds ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    loop.exec();
 }
 
 double percentile(std::vector<double> values, double p)

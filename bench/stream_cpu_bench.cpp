@@ -11,7 +11,7 @@
 
 #include "app/main_window.h"
 #include "app/info_dialog.h"
-#include "window_controls.h"
+#include "bench_window.h"
 #include "platform/alsa/alsa_wave_output.h"
 #include "platform/application.h"
 #include "platform/beeper.h"
@@ -45,27 +45,10 @@ extern char** environ;
 namespace tonkel {
 namespace {
 
-class PrintedDialogs final : public Dialogs {
-public:
-    MessageResult messageBox(const std::string& text, const std::string&, MessageButtons, MessageIcon) override
-    {
-        std::fprintf(stderr, "box: %s\n", text.c_str());
-        return MessageResult::Ok;
-    }
-    void showMessage(const std::string& text) override { std::fprintf(stderr, "message: %s\n", text.c_str()); }
-    void showError(const std::string& text) override { std::fprintf(stderr, "error: %s\n", text.c_str()); }
-};
-
-class SilentBeeper final : public Beeper {
-public:
-    void beep(std::uint32_t, std::uint32_t) override {}
-};
-
-class NoPorts final : public PortIo {
-public:
-    std::uint8_t in(std::uint16_t) override { return 0xFF; }
-    void out(std::uint16_t, std::uint8_t) override {}
-};
+using bench::NoPorts;
+using bench::PrintedDialogs;
+using bench::runFor;
+using bench::SilentBeeper;
 
 // Each thread's time on a processor so far, in ns, with its name.
 struct ThreadTime {
@@ -110,13 +93,6 @@ Cost costBetween(const ProcessTime& before, const ProcessTime& after, double sec
         cost.byName[t.name] += ms;
     }
     return cost;
-}
-
-void runFor(std::chrono::milliseconds ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    loop.exec();
 }
 
 double inSeconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
