@@ -28,8 +28,9 @@ async function until(what, test, timeoutMs = 20000) {
   }
 }
 
-// A PulseAudio server whose default sample spec is the stream's, so that
-// Chromium opens its output at 11025 Hz mono 16-bit and nothing resamples.
+// A PulseAudio server whose default format, rate and channels are the
+// stream's, so that Chromium opens its output at 11025 Hz mono 16-bit and
+// nothing resamples.
 export class PulseServer {
   constructor() {
     this.dir = mkdtempSync(join(tmpdir(), 'tonkel-pulse-'));
@@ -75,8 +76,9 @@ export class PulseServer {
       return info.status === 0 && info.stdout.includes('Default Sink: ' + SinkName) ? info.stdout : null;
     });
     const info = spawnSync('pactl', ['info'], { env: this.env, encoding: 'utf8' }).stdout;
-    if (!/Default Sample Specification: s16le 1ch 11025Hz/.test(info))
-      throw new Error('the server did not take the sample spec:\n' + info);
+    // pactl's line "Default Sample ...: s16le 1ch 11025Hz".
+    if (!/^Default Sample [^:]*: s16le 1ch 11025Hz/m.test(info))
+      throw new Error('the server did not take the stream\'s format, rate and channels:\n' + info);
   }
 
   // Records the sink's monitor into memory until stopRecording().
