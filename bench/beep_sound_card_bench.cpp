@@ -26,15 +26,14 @@
 // every tone exactly and never ran dry, which makes the hole the server's.
 
 #include "platform/linux/beep_sound_card.h"
+#include "support/aplay_tone.h"
+#include "support/heard_playback.h"
 #include "support/pipewire_server.h"
 #include "support/player_tap.h"
 #include "support/pulse_server.h"
 #include "support/tone_track.h"
 
 #include <QCoreApplication>
-#include <QProcess>
-
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cmath>
@@ -56,9 +55,10 @@ constexpr int Rate = 48000;
 
 double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-// A hole: at least this many exact zeros in a row between the first and
-// the last sound of a recording. A sine of ours has no two zeros in a row.
-constexpr std::size_t HoleFrames = 16;
+using test::HoleFrames;
+// A playback sounds as long as its tones to within a millisecond, or a
+// listener counts it as wrong.
+constexpr std::size_t ToleranceFrames = Rate / 1000;
 // How far apart two recorders may place the same hole, measured from the
 // first sound each heard.
 constexpr std::size_t SamePlace = 48;
@@ -111,11 +111,23 @@ struct HoleCount {
     std::size_t sinkHoles = 0;
     std::size_t recorderOnly = 0; // holes only one recorder heard
     std::size_t longest = 0;
+    // Playbacks the sink played wrong as a listener hears them: longer or
+    // shorter than their tones by more than a millisecond, or with a hole.
+    int heardWrong = 0;
 
-    // Adds a playback; returns the sink's holes for the log.
-    std::vector<Hole> add(const std::vector<std::vector<std::int16_t>>& recordings)
+    // Adds a playback that should sound `expectedFrames` long; returns the
+    // sink's holes for the log, and says in the log when it was heard wrong.
+    std::vector<Hole> add(const std::vector<std::vector<std::int16_t>>& recordings,
+                          std::size_t expectedFrames, const std::string& who)
     {
         ++playbacks;
+        if (test::sinkHeardWrong(recordings, expectedFrames, ToleranceFrames)) {
+            ++heardWrong;
+            std::printf("     %s heard wrong: %s (recorder 2: %s), not %.2f ms\n", who.c_str(),
+                        test::hearPlayback(recordings.front()).describe(Rate).c_str(),
+                        test::hearPlayback(recordings.back()).describe(Rate).c_str(),
+                        1000.0 * static_cast<double>(expectedFrames) / Rate);
+        }
         const std::vector<Hole> a = holesIn(recordings.at(0));
         const std::vector<Hole> b = recordings.size() > 1 ? holesIn(recordings[1]) : a;
         const std::vector<Hole> both = heardByBoth(a, b);
@@ -128,6 +140,8 @@ struct HoleCount {
     }
     void print(const char* what, int quantum) const
     {
+        std::printf("%s: %d of %d playbacks heard wrong (length off by more than 1 ms, or a hole)\n", what,
+                    heardWrong, playbacks);
         std::printf("%s: %d of %d playbacks with a hole in the sink (%zu holes, the longest %zu frames",
                     what, withSinkHoles, playbacks, sinkHoles, longest);
         if (quantum > 0)
@@ -153,45 +167,20 @@ void printTooSlow(const char* who, int before, const test::SoundServer& server)
 
 // A continuous tone through aplay, as a plain ALSA program plays it: one
 // playback, number `r`, added to `count`.
-void aplayOnce(test::SoundServer& server, int r, const QString& toneFile, HoleCount& count)
+void aplayOnce(test::SoundServer& server, int r, const test::AplayTone& tone, HoleCount& count)
 {
-    if (!server.startRecording(2)) {
-        std::fprintf(stderr, "recording did not start\n");
+    const int slowBefore = server.streamCyclesDropped();
+    const auto recordings = tone.playAndRecord(server);
+    if (!recordings) {
+        std::fprintf(stderr, "aplay or its recorders failed\n");
         return;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    const int slowBefore = server.streamCyclesDropped();
-    QProcess aplay;
-    aplay.setProcessChannelMode(QProcess::ForwardedChannels);
-    aplay.start(QStringLiteral("aplay"),
-                {QStringLiteral("-q"), QStringLiteral("-t"), QStringLiteral("raw"), QStringLiteral("-f"),
-                 QStringLiteral("S16_LE"), QStringLiteral("-r"), QString::number(Rate), QStringLiteral("-c"),
-                 QStringLiteral("1"), QStringLiteral("--period-size=256"), QStringLiteral("--buffer-size=2048"),
-                 toneFile});
-    if (!aplay.waitForFinished(10000) || aplay.exitCode() != 0)
-        std::fprintf(stderr, "aplay failed\n");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    const std::vector<Hole> holes = count.add(server.stopRecordingsS16());
+    const std::vector<Hole> holes = count.add(*recordings, tone.frames(), "aplay " + std::to_string(r));
     if (!holes.empty()) {
         std::printf("     aplay %d:\n", r);
         printHoles(holes);
     }
     printTooSlow(("     aplay " + std::to_string(r) + ":").c_str(), slowBefore, server);
-}
-
-QString writeToneFile(const QString& dir)
-{
-    // 1000 Hz for 2 s at the stand-in's level.
-    const QString path = dir + QStringLiteral("/tone-2s.raw");
-    std::vector<std::int16_t> tone(2 * Rate);
-    for (std::size_t n = 0; n < tone.size(); ++n)
-        tone[n] = static_cast<std::int16_t>(std::lround(
-            BeepSoundCard::Amplitude * 32767.0 * std::sin(2.0 * 3.14159265358979323846 * 1000.0 * n / Rate)));
-    if (FILE* file = std::fopen(path.toLocal8Bit().constData(), "wb")) {
-        std::fwrite(tone.data(), sizeof(std::int16_t), tone.size(), file);
-        std::fclose(file);
-    }
-    return path;
 }
 
 std::unique_ptr<test::SoundServer> makeServer(const std::string& name, std::string& description)
@@ -239,11 +228,10 @@ int run(const std::string& serverName, int playbacks, int passes)
     // every tone exactly and never ran dry: then the hole is the server's.
     const bool tapped = qEnvironmentVariableIntValue("TONKEL_BENCH_TAP") != 0;
     test::PlayerTap tap;
-    int holesWrittenWhole = 0;
+    int holesWrittenWhole = 0; // of the playbacks with a hole or heard wrong
     BeepSoundCard beep(tapped ? tap.pcmName() : "default");
     const int aplays = qEnvironmentVariableIntValue("TONKEL_BENCH_APLAY");
-    QTemporaryDir toneDir;
-    const QString toneFile = aplays > 0 ? writeToneFile(toneDir.path()) : QString();
+    const test::AplayTone aplayTone(Rate, BeepSoundCard::Amplitude);
     HoleCount aplayHoles;
     for (int r = 1; r <= playbacks; ++r) {
         if (!server.startRecording(2)) {
@@ -266,7 +254,13 @@ int run(const std::string& serverName, int playbacks, int passes)
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         const std::vector<std::vector<std::int16_t>> recordings = server.stopRecordingsS16();
         const std::vector<std::int16_t>& recording = recordings.front();
-        const std::vector<Hole> holes = holeCount.add(recordings);
+        std::size_t expectedFrames = 0;
+        for (const ToneStep& step : steps)
+            expectedFrames += std::size_t{step.durationMs} * Rate / 1000;
+        const int wrongBefore = holeCount.heardWrong;
+        const std::vector<Hole> holes =
+            holeCount.add(recordings, expectedFrames, "playback " + std::to_string(r));
+        const bool heardWrong = holeCount.heardWrong > wrongBefore;
         if (slowest > 1000 || !closed)
             ++hangs;
         ranDry += beep.underruns() > 0 ? 1 : 0;
@@ -326,7 +320,7 @@ int run(const std::string& serverName, int playbacks, int passes)
                     toneError, mismatched, track.disturbed(), passLengths, ms(returned - begin),
                     ms(closedAt - returned), slowest);
         printHoles(holes);
-        if (tapped && !holes.empty()) {
+        if (tapped && (heardWrong || !holes.empty())) {
             const bool whole = beep.underruns() == 0 &&
                                test::holdsExactly(tap.written(), steps,
                                                   {Rate, BeepSoundCard::Amplitude, BeepSoundCard::FadeFrames});
@@ -338,14 +332,14 @@ int run(const std::string& serverName, int playbacks, int passes)
         // aplay plays between the stand-in's playbacks, so that both meet
         // the same moods of the machine.
         if (r <= aplays)
-            aplayOnce(server, r, toneFile, aplayHoles);
+            aplayOnce(server, r, aplayTone, aplayHoles);
     }
     std::printf("hangs (a call over its tone by 1 s, or no close): %d of %d playbacks\n", hangs,
                 playbacks);
     std::printf("streams that ran dry inside the tones: %d of %d playbacks\n", ranDry, playbacks);
     holeCount.print("stand-in", server.quantumFrames());
     if (tapped)
-        std::printf("of the stand-in's playbacks with a hole, %d had every tone written exactly and never "
+        std::printf("of the stand-in's playbacks with a hole or heard wrong, %d had every tone written exactly and never "
                     "ran dry\n",
                     holesWrittenWhole);
     if (aplays > 0)

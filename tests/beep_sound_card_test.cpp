@@ -1,5 +1,7 @@
 #include "platform/linux/beep_sound_card.h"
 #include "platform/linux/linux_beeper.h"
+#include "support/aplay_tone.h"
+#include "support/heard_playback.h"
 #include "support/pipewire_server.h"
 #include "support/player_tap.h"
 #include "support/pulse_server.h"
@@ -82,6 +84,24 @@ test::ToneTrackSettings trackSettings()
 constexpr int Recorders = 2;
 constexpr std::size_t ForgivenPerPlayback = 1;
 
+// Whether the sink played `steps` wrong as a listener hears it: longer or
+// shorter than its tones by more than a millisecond, or with a hole.
+bool sinkHeardWrong(const test::SinkTones& sink, const std::vector<ToneStep>& steps)
+{
+    std::size_t frames = 0;
+    for (const ToneStep& step : steps)
+        frames += std::size_t{step.durationMs} * OneMs;
+    return test::sinkHeardWrong(sink.recordings, frames, OneMs);
+}
+
+// "recorder 1: 1994.65 ms, 1 hole ...; recorder 2: ..." for a failed check.
+std::string describeHeard(const test::SinkTones& sink)
+{
+    return "heard as " + test::describeRecorders(sink.recordings, [](const std::vector<std::int16_t>& r) {
+               return test::hearPlayback(r).describe(Rate);
+           });
+}
+
 void noteLosses(const test::SinkTones& sink)
 {
     if (sink.disturbedInSinkCount() + sink.lostByRecorders() == 0)
@@ -143,9 +163,19 @@ protected:
             startRecorders();
             play();
             sink = stopRecorders(steps);
-            const bool spoiled = sink.disturbedInSinkCount() > forgiven;
-            verdict = {!spoiled || sink.recordersAgree(), spoiled, sink.describeSinkLosses(),
-                       beep->underruns() == 0 && test::holdsExactly(tap.written(), steps, trackSettings())};
+            const bool heardWrong = sinkHeardWrong(sink, steps);
+            const bool spoiled = sink.disturbedInSinkCount() > forgiven || heardWrong;
+            const bool wroteWhole =
+                beep->underruns() == 0 && test::holdsExactly(tap.written(), steps, trackSettings());
+            // A playback heard too short, too long or with a hole is
+            // forgiven only where the tap shows that the stand-in wrote it
+            // whole, in time: otherwise it is the stand-in's.
+            verdict = {!spoiled || sink.recordersAgree(), spoiled, sink.describeSinkLosses(), wroteWhole,
+                       heardWrong && !wroteWhole};
+            // Beside what the server did to a plain ALSA program right then.
+            if (heardWrong)
+                std::printf("[   NOTE   ] the sink played it wrong, %s; %s\n", describeHeard(sink).c_str(),
+                            aplayTone.heardOn(*server).c_str());
         }, [] {});
         return sink;
     }
@@ -174,6 +204,7 @@ protected:
     static inline std::unique_ptr<SoundServer> server;
     // What the stand-in writes, before the server has it.
     static inline test::PlayerTap tap;
+    static inline const test::AplayTone aplayTone{Rate, BeepSoundCard::Amplitude};
     static inline std::unique_ptr<BeepSoundCard> beep;
     static inline std::string current; // the server case's name
     static inline std::string startError;
@@ -221,6 +252,7 @@ TEST_P(BeepSoundCardTest, TheRecordingHoldsTheToneAtItsFrequencyForItsDuration)
     const ToneCase& c = std::get<1>(GetParam());
     const std::vector<ToneStep> steps = {{c.frequency, c.duration}};
     const test::SinkTones sink = recordPlayback(steps, 0);
+    EXPECT_FALSE(sinkHeardWrong(sink, steps)) << describeHeard(sink);
     // A playback of one tone has nothing to forgive: it must have reached
     // at least one recorder whole.
     const std::vector<std::int16_t>& recording = sink.recordings[sink.witness(0)];
@@ -278,6 +310,9 @@ std::vector<ToneStep> repeated(const PlaybackCase& c)
 void expectGapless(const test::SinkTones& sink, const std::vector<ToneStep>& steps,
                    std::size_t perPass)
 {
+    // As a listener hears it: as long as its tones, without a hole.
+    EXPECT_FALSE(sinkHeardWrong(sink, steps)) << describeHeard(sink);
+
     for (const test::ToneTrack& track : sink.tracks)
         ASSERT_EQ(track.tones.size(), steps.size());
     EXPECT_LE(sink.disturbedInSinkCount(), ForgivenPerPlayback)
