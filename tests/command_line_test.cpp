@@ -1,9 +1,11 @@
 #include "app/program_application.h"
 #include "support/window_fixture.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QMenuBar>
+#include <QProxyStyle>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTemporaryFile>
@@ -71,6 +73,35 @@ TEST(CommandLineTest, ArgumentsChangeNothing)
     for (const QtOption& option : options)
         EXPECT_TRUE(option.ignored(*f.form)) << option.words.front().constData();
     EXPECT_EQ(QCoreApplication::arguments(), QStringList({"tonkel"}));
+}
+
+// The program's style fetches the picture of the menu bar's button for
+// items without room only when it is first drawn; drawn, it is the
+// platform style's picture.
+TEST(ProgramStyleTest, TheMenuBarsOverflowButtonStillShowsTheStylesPicture)
+{
+    char name[] = "tonkel";
+    char* argv[] = {name, nullptr};
+    const ProgramApplication application(1, argv);
+    QMenuBar bar;
+    for (int k = 0; k < 12; ++k)
+        bar.addMenu(QStringLiteral("Ein recht langes Menü %1").arg(k));
+    bar.resize(200, 40);
+    bar.show();
+    QCoreApplication::processEvents();
+    auto* overflow = bar.findChild<QWidget*>(QStringLiteral("qt_menubar_ext_button"));
+    ASSERT_NE(overflow, nullptr);
+    EXPECT_TRUE(overflow->isVisible()) << "the items fit after all";
+    const auto* button = static_cast<const QAbstractButton*>(overflow);
+    const QSize size(16, 16);
+    const auto* programStyle = qobject_cast<QProxyStyle*>(QApplication::style());
+    ASSERT_NE(programStyle, nullptr);
+    const QImage drawn = button->icon().pixmap(size).toImage();
+    ASSERT_FALSE(drawn.isNull());
+    EXPECT_EQ(drawn, programStyle->baseStyle()
+                         ->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton)
+                         .pixmap(size)
+                         .toImage());
 }
 
 } // namespace
