@@ -12,14 +12,16 @@ bool takeAgain(int take, const TakeVerdict& verdict, int droppedCycles)
 {
     if (take >= MostTakes || verdict.playersOwnFault)
         return false;
+    // Every reason that holds is named, so that a NOTE tells the whole story.
     std::string why;
+    const auto add = [&why](const std::string& reason) { why += (why.empty() ? "" : "; ") + reason; };
     if (!verdict.recordersAgree)
-        why = "the server lost frames on the way to a recorder";
-    else if (verdict.streamBroke && droppedCycles > 0)
-        why = "the server played on without " + std::to_string(droppedCycles) + " quanta of the stream";
-    else if (verdict.streamBroke && verdict.playerWroteItWhole)
-        why = "the player wrote every frame in time, and the server lost some";
-    else
+        add("the server lost frames on the way to a recorder");
+    if (verdict.streamBroke && droppedCycles > 0)
+        add("the server played on without " + std::to_string(droppedCycles) + " quanta of the stream");
+    if (verdict.streamBroke && verdict.playerWroteItWhole)
+        add("the player wrote every frame in time, and the server lost some");
+    if (why.empty())
         return false;
     std::cout << "NOTE: take " << take << " taken again: " << why << " (" << verdict.heard << ")" << std::endl;
     return true;
