@@ -10,7 +10,8 @@ namespace tonkel::test {
 
 bool takeAgain(int take, const TakeVerdict& verdict, int droppedCycles)
 {
-    if (take >= MostTakes || verdict.playersOwnFault)
+    const bool playerWroteIt = verdict.streamBroke && verdict.playerWroteItWhole;
+    if (take >= (playerWroteIt ? MostTakesWhereThePlayerWroteItWhole : MostTakes) || verdict.playersOwnFault)
         return false;
     // Every reason that holds is named, so that a NOTE tells the whole story.
     std::string why;
@@ -19,7 +20,7 @@ bool takeAgain(int take, const TakeVerdict& verdict, int droppedCycles)
         add("the server lost frames on the way to a recorder");
     if (verdict.streamBroke && droppedCycles > 0)
         add("the server played on without " + std::to_string(droppedCycles) + " quanta of the stream");
-    if (verdict.streamBroke && verdict.playerWroteItWhole)
+    if (playerWroteIt)
         add("the player wrote every frame in time, and the server lost some");
     if (why.empty())
         return false;

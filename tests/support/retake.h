@@ -10,8 +10,13 @@ namespace tonkel::test {
 class SoundServer;
 
 // The takes a recording test of the stream makes at most: a take is taken
-// again only where the server spoiled it, and at most three times.
+// again only where the server spoiled it, and at most three times; five
+// times where a tap in front of the server also shows that the player
+// wrote every frame in time (PipeWire at a small quantum under a sanitizer
+// on a busy two-core machine drops a quantum from a third of the takes or
+// more, of any client's stream, aplay's too).
 constexpr int MostTakes = 4;
+constexpr int MostTakesWhereThePlayerWroteItWhole = 6;
 
 // What the recordings of one take showed, as far as a retake depends on it.
 struct TakeVerdict {
