@@ -55,7 +55,6 @@ constexpr int Rate = 48000;
 
 double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-using test::HoleFrames;
 // A playback sounds as long as its tones to within a millisecond, or a
 // listener counts it as wrong.
 constexpr std::size_t ToleranceFrames = Rate / 1000;
@@ -63,31 +62,11 @@ constexpr std::size_t ToleranceFrames = Rate / 1000;
 // first sound each heard.
 constexpr std::size_t SamePlace = 48;
 
-struct Hole {
-    std::size_t at;     // from the first sound
-    std::size_t length;
-};
+using Hole = test::HeardPlayback::Hole;
 
 std::vector<Hole> holesIn(const std::vector<std::int16_t>& recording)
 {
-    const auto loud = [](std::int16_t v) { return v != 0; };
-    const auto first = std::find_if(recording.begin(), recording.end(), loud);
-    if (first == recording.end())
-        return {};
-    const auto last = std::find_if(recording.rbegin(), recording.rend(), loud).base();
-    std::vector<Hole> holes;
-    for (auto it = first; it != last;) {
-        if (*it != 0) {
-            ++it;
-            continue;
-        }
-        const auto end = std::find_if(it, last, loud);
-        const auto length = static_cast<std::size_t>(end - it);
-        if (length >= HoleFrames)
-            holes.push_back({static_cast<std::size_t>(it - first), length});
-        it = end;
-    }
-    return holes;
+    return test::hearPlayback(recording).holes;
 }
 
 // Holes of the first recording that the second heard at the same place.

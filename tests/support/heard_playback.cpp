@@ -9,7 +9,7 @@ bool HeardPlayback::asLongAs(std::size_t expectedFrames, std::size_t toleranceFr
 {
     const std::size_t n = length();
     const std::size_t error = n > expectedFrames ? n - expectedFrames : expectedFrames - n;
-    return heard && holes == 0 && error <= toleranceFrames;
+    return heard && holes.empty() && error <= toleranceFrames;
 }
 
 std::string HeardPlayback::describe(int rate) const
@@ -19,9 +19,12 @@ std::string HeardPlayback::describe(int rate) const
     char text[96];
     std::snprintf(text, sizeof text, "%.2f ms", 1000.0 * static_cast<double>(length()) / rate);
     std::string result = text;
-    if (holes > 0) {
-        std::snprintf(text, sizeof text, ", %zu hole%s (the longest %zu frames)", holes,
-                      holes == 1 ? "" : "s", longestHole);
+    if (!holes.empty()) {
+        std::size_t longest = 0;
+        for (const Hole& hole : holes)
+            longest = std::max(longest, hole.length);
+        std::snprintf(text, sizeof text, ", %zu hole%s (the longest %zu frames)", holes.size(),
+                      holes.size() == 1 ? "" : "s", longest);
         result += text;
     }
     return result;
@@ -45,10 +48,8 @@ HeardPlayback hearPlayback(const std::vector<std::int16_t>& recording)
         }
         const auto end = std::find_if(it, last, loud);
         const auto zeros = static_cast<std::size_t>(end - it);
-        if (zeros >= HoleFrames) {
-            ++heard.holes;
-            heard.longestHole = std::max(heard.longestHole, zeros);
-        }
+        if (zeros >= HoleFrames)
+            heard.holes.push_back({static_cast<std::size_t>(it - first), zeros});
         it = end;
     }
     return heard;

@@ -13,12 +13,16 @@ namespace tonkel::test {
 // between, is heard wrong whatever the reason, a server's lost cycle as much
 // as a player's gap.
 struct HeardPlayback {
+    // A stretch of HoleFrames or more exact zeros between the first sound
+    // and the last.
+    struct Hole {
+        std::size_t at; // from the first sound
+        std::size_t length;
+    };
     bool heard = false;
     std::size_t first = 0; // the first sample that is not zero
     std::size_t last = 0;  // the last one
-    // Stretches of HoleFrames or more exact zeros between them.
-    std::size_t holes = 0;
-    std::size_t longestHole = 0;
+    std::vector<Hole> holes;
 
     std::size_t length() const { return heard ? last - first + 1 : 0; }
     // Heard as `expectedFrames` long to within `toleranceFrames`, with no
