@@ -105,7 +105,10 @@ HeardBuffers readBuffers(const std::vector<std::int16_t>& rec, const std::vector
     for (std::size_t n = from; n < to;) {
         const std::size_t k = n / BufferFrames - first;
         if (p >= rec.size()) {
-            heard.failure = "the recording ends in buffer " + std::to_string(n / BufferFrames);
+            heard.failure = "the recording ends in buffer " + std::to_string(n / BufferFrames) + " frame " +
+                            std::to_string(n % BufferFrames);
+            if (inGap)
+                heard.failure += ", after " + std::to_string(heard.gaps.back().frames) + " frames of silence";
             return heard;
         }
         if (rec[p] == stream[n]) {
@@ -187,6 +190,7 @@ protected:
         form.reset();
         stream.clear();
         filledFreq.clear();
+        filledAt.clear();
         ticks.clear();
         ASSERT_TRUE(server->startRecording(Recorders));
         openWindow();
@@ -220,6 +224,7 @@ protected:
             stream.resize(first + BufferFrames);
             std::copy(samples, samples + BufferFrames, stream.begin() + static_cast<std::ptrdiff_t>(first));
             filledFreq.push_back(form->controller().pattern().soundingFrequency);
+            filledAt.push_back(clock.now());
             return answer;
         };
         form->controller().soundCardPlayer().slotTimer().setOnTimer([this] {
@@ -267,6 +272,12 @@ protected:
             const auto planned = startedAt + Microseconds(125'000 * static_cast<std::int64_t>(k + 1));
             text += " " + std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(ticks[k] - planned).count());
         }
+        // A fill that comes late moves a buffer across a tick as a late
+        // tick does; the fills show whether the stream kept its pace.
+        text += "; fills (ms after start):";
+        for (std::size_t k = 0; k < filledAt.size(); ++k)
+            if (filledAt[k] >= startedAt)
+                text += " " + std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(filledAt[k] - startedAt).count());
         return text + "; underruns " + std::to_string(audio->underruns());
     }
 
@@ -281,6 +292,7 @@ protected:
     std::vector<std::int16_t> stream;
     std::vector<int> filledFreq; // the sounding frequency at each fill, by buffer number
     std::vector<Microseconds> ticks;
+    std::vector<Microseconds> filledAt; // when each fill came, by buffer number
     Microseconds startedAt{0};
 };
 
