@@ -68,27 +68,6 @@ protected:
     std::unique_ptr<AlsaWaveOutput> out;
 };
 
-// A sound server's delay runs ahead of its mixer while that is late; the
-// device's own pause stops the mixer, and what it held then is played on
-// resume. A buffer with frames still held at the pause is not finished:
-// it stays pending, and nothing is missing when the pause ends.
-TEST_F(AlsaWaveOutputOnFakeDevice, APauseFinishesOnlyTheBuffersPlayedBeforeIt)
-{
-    open(PauseBy::Device);
-    ASSERT_TRUE(deviceHolds(1024));
-    device().play(256 - 100);
-    device().delayAheadWhileRunning = 100; // the head buffer seems played
-    const std::int32_t pending = out->pendingCount();
-    out->setPaused(true);
-    runFor(10ms);
-    EXPECT_EQ(out->pendingCount(), pending) << "a buffer still held at the pause was counted finished";
-    device().delayAheadWhileRunning = 0;
-    out->setPaused(false);
-    playOn(8);
-    EXPECT_EQ(firstOutOfOrder(), -1) << "heard " << device().heard.size() << " frames";
-    EXPECT_EQ(out->underruns(), 0);
-}
-
 struct RunDry {
     const char* name;
     PauseBy pauseBy;

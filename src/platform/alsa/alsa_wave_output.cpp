@@ -198,10 +198,11 @@ void AlsaWaveOutput::pauseStream()
 {
     if (!started())
         return;
+    // What has been played so far is known before the device stops.
     const Reading reading = readPlayPosition();
+    if (reading.delayRead)
+        notePlayed(reading.played, reading.at);
     if (reading.error == -EPIPE) {
-        if (reading.delayRead)
-            notePlayed(reading.played, reading.at);
         // It ran dry before the pause: recovered as anywhere else, it holds
         // nothing and the resume writes on from where it stopped, without
         // the margin below, which would play a period of it twice.
@@ -209,19 +210,8 @@ void AlsaWaveOutput::pauseStream()
         scheduleWakeup();
         return;
     }
-    if (canPause_ && snd_pcm_state(pcm_) == SND_PCM_STATE_RUNNING && snd_pcm_pause(pcm_, 1) == 0) {
-        // A running sound server only estimates its position, and the
-        // estimate runs ahead while its mixer is late; paused, it tells
-        // what it really played. Buffers are retired by that.
-        const Reading paused = readPlayPosition();
-        const Reading& known = paused.delayRead ? paused : reading;
-        if (known.delayRead)
-            notePlayed(known.played, known.at);
-        retireUpTo(played_);
-    } else {
-        if (reading.delayRead)
-            notePlayed(reading.played, reading.at);
-        retireUpTo(played_);
+    retireUpTo(played_);
+    if (!(canPause_ && snd_pcm_state(pcm_) == SND_PCM_STATE_RUNNING && snd_pcm_pause(pcm_, 1) == 0)) {
         // The device can only drop what it holds, and a sound server's
         // delay is an estimate that runs ahead of its mixer when that is
         // late. So the resume writes again from a period before the

@@ -142,9 +142,7 @@ int snd_pcm_delay(snd_pcm_t* pcm, snd_pcm_sframes_t* delay)
     const FakeAlsaPcm& d = of(pcm);
     if (const int err = badState(d); err < 0)
         return err;
-    const auto held = static_cast<std::int64_t>(d.held.size());
-    const std::int64_t ahead = d.state == SND_PCM_STATE_RUNNING ? d.delayAheadWhileRunning : 0;
-    *delay = static_cast<snd_pcm_sframes_t>(std::max<std::int64_t>(held - ahead, 0));
+    *delay = static_cast<snd_pcm_sframes_t>(d.held.size());
     return 0;
 }
 

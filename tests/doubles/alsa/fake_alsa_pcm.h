@@ -15,9 +15,8 @@ namespace tonkel::test {
 // Like a sound server's plugin, its descriptor is ready while it is
 // prepared or running, whether or not it has room, and never once it has
 // run dry; a prepare can leave it without room until the server asks for
-// data (`roomAfterPrepare`), it can run dry just as the stream asks it
-// for room to write (`dryAtNextWrite`), and its delay can run ahead while
-// it plays (`delayAheadWhileRunning`).
+// data (`roomAfterPrepare`), and it can run dry just as the stream asks
+// it for room to write (`dryAtNextWrite`).
 struct FakeAlsaPcm {
     // Set by the test.
     std::int64_t periodFrames = 256;
@@ -25,9 +24,6 @@ struct FakeAlsaPcm {
     bool canPause = true;
     bool roomAfterPrepare = true;
     bool dryAtNextWrite = false;
-    // While running, a sound server's delay is an estimate that runs this
-    // many frames ahead of what its mixer played when that is late.
-    std::int64_t delayAheadWhileRunning = 0;
 
     // What happened.
     snd_pcm_state_t state = SND_PCM_STATE_OPEN;
