@@ -16,7 +16,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -30,7 +29,6 @@ constexpr int A = 800;
 constexpr int B = 1010;
 constexpr int C = 1200;
 constexpr std::size_t BufferFrames = 256;
-constexpr double BufferMs = 256.0 * 1000.0 / 11025.0;
 
 // The stream's buffers as the sound server played them: the recording
 // read sample by sample against what the program filled, from the first
@@ -49,6 +47,10 @@ struct HeardBuffers {
     // After a gap the stream went on this many frames further than where
     // it stopped (frames lost when the device ran dry).
     std::vector<std::int64_t> jumps;
+    // Frames at the end of the last buffer that the device counted played
+    // at the pause, and its sink never carried: the recording ends in
+    // silence after the rest of that buffer.
+    std::size_t unplayedAtThePause = 0;
     std::string failure;
 
     // While the device stands dry no buffer is played, so no fill comes,
@@ -107,8 +109,12 @@ HeardBuffers readBuffers(const std::vector<std::int16_t>& rec, const std::vector
         if (p >= rec.size()) {
             heard.failure = "the recording ends in buffer " + std::to_string(n / BufferFrames) + " frame " +
                             std::to_string(n % BufferFrames);
-            if (inGap)
-                heard.failure += ", after " + std::to_string(heard.gaps.back().frames) + " frames of silence";
+            if (inGap && n / BufferFrames + 1 == last) {
+                // The silence after the pause is not a gap in the stream.
+                heard.gaps.pop_back();
+                heard.unplayedAtThePause = to - n;
+                heard.failure += ", in the silence after the pause";
+            }
             return heard;
         }
         if (rec[p] == stream[n]) {
@@ -207,6 +213,8 @@ protected:
         verdict = {recordersAgree(each, [](const HeardBuffers& h) { return std::tie(h.failure, h.jumps, h.gaps); }),
                    !front.failure.empty() || !front.jumps.empty() || !front.gaps.empty(),
                    describeRecorders(each, [](const HeardBuffers& h) { return describe(h); })};
+        verdict.serverCountedUnplayedFrames =
+            verdict.recordersAgree && front.unplayedAtThePause > 0 && front.gaps.empty() && front.jumps.empty();
         return front;
     }
 
@@ -253,16 +261,21 @@ protected:
         return firstBuffer;
     }
 
-    // How many buffers late tick `k` (1 = the first after Start) came, past
-    // a few milliseconds of timer jitter; a late tick moves buffers from
-    // the slot it starts to the slot it ends.
-    int buffersLate(std::size_t k) const
+    // The fills that came while tick `k` (1 = the first after Start) was
+    // due: from its planned moment to when it came, widened by a few
+    // milliseconds of jitter either side. A late tick moves them from the
+    // slot it starts to the slot it ends; a fill and a tick that come
+    // together may come in either order (the fills follow the server's
+    // estimate of its position, which wavers by a few milliseconds).
+    int fillsWhileTickDue(std::size_t k) const
     {
         if (k == 0 || k > ticks.size())
             return 0;
+        constexpr Microseconds Jitter = 3ms;
         const auto planned = startedAt + Microseconds(125'000 * static_cast<std::int64_t>(k));
-        const double lateMs = std::chrono::duration<double, std::milli>(ticks[k - 1] - planned).count() - 3.0;
-        return lateMs > 0 ? static_cast<int>(std::ceil(lateMs / BufferMs)) : 0;
+        return static_cast<int>(std::count_if(filledAt.begin(), filledAt.end(), [&](Microseconds at) {
+            return at >= planned - Jitter && at <= ticks[k - 1] + Jitter;
+        }));
     }
 
     std::string tickReport() const
@@ -297,9 +310,10 @@ protected:
 };
 
 // Each slot lasts 125 ms and is heard in whole buffers of 23.2 ms, so it is
-// 5 or 6 buffers long and a pass of eight slotLengths 43 or 44, if the stream asks
+// 5 or 6 buffers long and a pass of eight slots 43 or 44, if the stream asks
 // for buffers at the pace it plays them. A server that takes data in bursts
-// would make slotLengths of 4 or 7. Counted in the recording.
+// would make slots of 4 or 7. Counted in the recording; only a buffer
+// filled while a tick was due may fall on either side of it.
 TEST_P(MainWindowSound, EverySlotIsFiveOrSixBuffersAndEveryPassFortyThreeOrFour)
 {
     constexpr int Passes = 5;
@@ -336,17 +350,17 @@ TEST_P(MainWindowSound, EverySlotIsFiveOrSixBuffersAndEveryPassFortyThreeOrFour)
         slotStart.push_back(slotStart.back() + static_cast<std::size_t>(length));
     for (std::size_t j = 0; j < WholeSlots; ++j) {
         // Slot j + 1 is selected by tick j + 1 and ended by tick j + 2.
-        const int fewer = buffersLate(j + 1) + heard.buffersOfGaps(slotStart[j], slotStart[j + 1]);
-        const int more = buffersLate(j + 2);
+        const int fewer = fillsWhileTickDue(j + 1) + heard.buffersOfGaps(slotStart[j], slotStart[j + 1]);
+        const int more = fillsWhileTickDue(j + 2);
         EXPECT_GE(slotLengths[j], 5 - fewer) << "slot " << j + 1 << "; " << report;
         EXPECT_LE(slotLengths[j], 6 + more) << "slot " << j + 1 << "; " << report;
     }
     for (std::size_t pass = 0; pass + 1 < Passes; ++pass) {
         const std::size_t from = pass * 8;
         const int buffers = static_cast<int>(slotStart[from + 8] - slotStart[from]);
-        const int fewer = buffersLate(from + 1) + heard.buffersOfGaps(slotStart[from], slotStart[from + 8]);
+        const int fewer = fillsWhileTickDue(from + 1) + heard.buffersOfGaps(slotStart[from], slotStart[from + 8]);
         EXPECT_GE(buffers, 43 - fewer) << "pass " << pass + 1 << "; " << report;
-        EXPECT_LE(buffers, 44 + buffersLate(from + 9)) << "pass " << pass + 1 << "; " << report;
+        EXPECT_LE(buffers, 44 + fillsWhileTickDue(from + 9)) << "pass " << pass + 1 << "; " << report;
     }
 }
 

@@ -22,6 +22,8 @@ bool takeAgain(int take, const TakeVerdict& verdict, int droppedCycles)
         add("the server played on without " + std::to_string(droppedCycles) + " quanta of the stream");
     if (playerWroteIt)
         add("the player wrote every frame in time, and the server lost some");
+    if (verdict.serverCountedUnplayedFrames)
+        add("the server counted frames played at the pause that its sink never carried");
     if (why.empty())
         return false;
     std::cout << "NOTE: take " << take << " taken again: " << why << " (" << verdict.heard << ")" << std::endl;

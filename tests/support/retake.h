@@ -31,13 +31,19 @@ struct TakeVerdict {
     // A fault no server makes, such as frames heard twice: it is the
     // player's, and judged in the take that showed it.
     bool playersOwnFault = false;
+    // Every recorder heard the stream whole but for the last frames the
+    // device counted played at a pause, and then the sink's silence: a
+    // server's position is an estimate, ahead of its mixer while that is
+    // late, and the pause stopped the mixer where it really was.
+    bool serverCountedUnplayedFrames = false;
 };
 
 // True where take `take` is to be taken again, with takes left: the
 // recorders disagree (the server lost frames on the way to one of them),
 // or the stream broke while the server said it played on without
 // `droppedCycles` of the stream's quanta, or while the player wrote it
-// whole. Says so on a NOTE line, with what the recorders heard.
+// whole, or the server counted frames played at a pause that its sink
+// never carried. Says so on a NOTE line, with what the recorders heard.
 bool takeAgain(int take, const TakeVerdict& verdict, int droppedCycles);
 
 // Plays and records takes until one is not to be taken again (takeAgain):
