@@ -47,10 +47,9 @@ struct HeardBuffers {
     // After a gap the stream went on this many frames further than where
     // it stopped (frames lost when the device ran dry).
     std::vector<std::int64_t> jumps;
-    // Frames at the end of the last buffer that the device counted played
-    // at the pause, and its sink never carried: the recording ends in
-    // silence after the rest of that buffer.
-    std::size_t unplayedAtThePause = 0;
+    // The device counted the last buffer played at the pause, and its sink
+    // never carried the end of it: the recording ends in silence inside it.
+    bool lastBufferCutByThePause = false;
     std::string failure;
 
     // While the device stands dry no buffer is played, so no fill comes,
@@ -112,7 +111,7 @@ HeardBuffers readBuffers(const std::vector<std::int16_t>& rec, const std::vector
             if (inGap && n / BufferFrames + 1 == last) {
                 // The silence after the pause is not a gap in the stream.
                 heard.gaps.pop_back();
-                heard.unplayedAtThePause = to - n;
+                heard.lastBufferCutByThePause = true;
                 heard.failure += ", in the silence after the pause";
             }
             return heard;
@@ -214,7 +213,7 @@ protected:
                    !front.failure.empty() || !front.jumps.empty() || !front.gaps.empty(),
                    describeRecorders(each, [](const HeardBuffers& h) { return describe(h); })};
         verdict.serverCountedUnplayedFrames =
-            verdict.recordersAgree && front.unplayedAtThePause > 0 && front.gaps.empty() && front.jumps.empty();
+            verdict.recordersAgree && front.lastBufferCutByThePause && front.gaps.empty() && front.jumps.empty();
         return front;
     }
 
@@ -272,25 +271,32 @@ protected:
         if (k == 0 || k > ticks.size())
             return 0;
         constexpr Microseconds Jitter = 3ms;
-        const auto planned = startedAt + Microseconds(125'000 * static_cast<std::int64_t>(k));
+        const Microseconds planned = plannedTick(k);
         return static_cast<int>(std::count_if(filledAt.begin(), filledAt.end(), [&](Microseconds at) {
             return at >= planned - Jitter && at <= ticks[k - 1] + Jitter;
         }));
     }
 
+    // When tick `k` (1 = the first after Start) was due.
+    Microseconds plannedTick(std::size_t k) const
+    {
+        return startedAt + Microseconds(125'000 * static_cast<std::int64_t>(k));
+    }
+
     std::string tickReport() const
     {
+        const auto ms = [](Microseconds d) {
+            return " " + std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
+        };
         std::string text = "ticks late (ms):";
-        for (std::size_t k = 0; k < ticks.size(); ++k) {
-            const auto planned = startedAt + Microseconds(125'000 * static_cast<std::int64_t>(k + 1));
-            text += " " + std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(ticks[k] - planned).count());
-        }
+        for (std::size_t k = 0; k < ticks.size(); ++k)
+            text += ms(ticks[k] - plannedTick(k + 1));
         // A fill that comes late moves a buffer across a tick as a late
         // tick does; the fills show whether the stream kept its pace.
         text += "; fills (ms after start):";
-        for (std::size_t k = 0; k < filledAt.size(); ++k)
-            if (filledAt[k] >= startedAt)
-                text += " " + std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(filledAt[k] - startedAt).count());
+        for (Microseconds at : filledAt)
+            if (at >= startedAt)
+                text += ms(at - startedAt);
         return text + "; underruns " + std::to_string(audio->underruns());
     }
 
