@@ -92,11 +92,12 @@ double median(std::vector<double> values)
 
 int main(int argc, char* argv[])
 {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: startup_map_bench RUNS PROGRAM_A PROGRAM_B\n");
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: startup_map_bench RUNS PROGRAM... YARDSTICK\n");
         return 2;
     }
     const int runs = std::max(1, std::atoi(argv[1]));
+    const std::vector<const char*> programs(argv + 2, argv + argc);
     Display* display = XOpenDisplay(nullptr);
     if (!display) {
         std::fprintf(stderr, "no X display\n");
@@ -105,22 +106,29 @@ int main(int argc, char* argv[])
     XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
     XSync(display, False);
 
-    std::vector<double> a, b;
+    std::vector<std::vector<double>> times(programs.size());
     for (int run = 1; run <= runs; ++run) {
-        a.push_back(timeToMap(display, argv[2]));
-        b.push_back(timeToMap(display, argv[3]));
-        std::printf("run %2d: %8.1f ms  %8.1f ms\n", run, a.back(), b.back());
-        std::fflush(stdout);
-        if (a.back() < 0 || b.back() < 0) {
-            std::fprintf(stderr, "a window never appeared\n");
-            return 1;
+        std::printf("run %2d:", run);
+        for (std::size_t p = 0; p < programs.size(); ++p) {
+            times[p].push_back(timeToMap(display, programs[p]));
+            std::printf(" %8.1f ms", times[p].back());
+            if (times[p].back() < 0) {
+                std::fprintf(stderr, "\n%s: a window never appeared\n", programs[p]);
+                return 1;
+            }
         }
+        std::printf("\n");
+        std::fflush(stdout);
     }
-    std::vector<double> ratios;
-    for (int k = 0; k < runs; ++k)
-        ratios.push_back(a[static_cast<std::size_t>(k)] / b[static_cast<std::size_t>(k)]);
-    std::printf("median over %d runs: %s %.1f ms, %s %.1f ms; ratio in the same run (median) %.2fx\n", runs,
-                argv[2], median(a), argv[3], median(b), median(ratios));
+    const std::vector<double>& yardstick = times.back();
+    std::printf("median over %d runs:\n", runs);
+    for (std::size_t p = 0; p < programs.size(); ++p) {
+        std::vector<double> ratios;
+        for (int k = 0; k < runs; ++k)
+            ratios.push_back(times[p][static_cast<std::size_t>(k)] / yardstick[static_cast<std::size_t>(k)]);
+        std::printf("  %s %.1f ms; against the last in the same run (median) %.2fx\n", programs[p], median(times[p]),
+                    median(ratios));
+    }
     XCloseDisplay(display);
     return 0;
 }
