@@ -54,6 +54,7 @@ using bench::SilentBeeper;
 struct ThreadTime {
     std::string name;
     long long ns = 0;
+    long long runs = 0; // times it was put on a processor: its wake-ups, near enough
 };
 using ProcessTime = std::map<int, ThreadTime>;
 
@@ -67,7 +68,9 @@ ProcessTime processTime(pid_t pid)
         if (!stat.open(QIODevice::ReadOnly))
             continue;
         ThreadTime& t = times[tid.toInt()];
-        t.ns = stat.readAll().split(' ').value(0).toLongLong();
+        const QList<QByteArray> fields = stat.readAll().trimmed().split(' ');
+        t.ns = fields.value(0).toLongLong();
+        t.runs = fields.value(2).toLongLong();
         if (comm.open(QIODevice::ReadOnly))
             t.name = comm.readAll().trimmed().toStdString();
     }
@@ -80,6 +83,7 @@ ProcessTime processTime(pid_t pid)
 struct Cost {
     double total = 0;
     std::map<std::string, double> byName;
+    std::map<std::string, double> runsByName; // per second
 };
 
 Cost costBetween(const ProcessTime& before, const ProcessTime& after, double seconds)
@@ -88,9 +92,11 @@ Cost costBetween(const ProcessTime& before, const ProcessTime& after, double sec
     for (const auto& [tid, t] : after) {
         const auto it = before.find(tid);
         const long long ns = t.ns - (it == before.end() ? 0 : it->second.ns);
+        const long long runs = t.runs - (it == before.end() ? 0 : it->second.runs);
         const double ms = static_cast<double>(ns) / 1e6 / seconds;
         cost.total += ms;
         cost.byName[t.name] += ms;
+        cost.runsByName[t.name] += static_cast<double>(runs) / seconds;
     }
     return cost;
 }
@@ -208,16 +214,18 @@ int main(int argc, char* argv[])
 
     std::printf("\nmedians over %d rounds of %d s (ms of CPU per second):\n", rounds, phaseSeconds);
     for (const char* name : names) {
-        std::map<std::string, std::vector<double>> byName;
+        std::map<std::string, std::vector<double>> byName, runsByName;
         std::vector<double> totals;
         for (const Cost& c : costs[name]) {
             totals.push_back(c.total);
             for (const auto& [thread, ms] : c.byName)
                 byName[thread].push_back(ms);
+            for (const auto& [thread, runs] : c.runsByName)
+                runsByName[thread].push_back(runs);
         }
         std::printf("  %-8s %8.3f   threads:", name, median(totals));
         for (auto& [thread, values] : byName)
-            std::printf(" %s %.3f", thread.c_str(), median(values));
+            std::printf(" %s %.3f (%.0f runs/s)", thread.c_str(), median(values), median(runsByName[thread]));
         std::printf("\n");
     }
     std::vector<double> silenceRatio, playingRatio;
