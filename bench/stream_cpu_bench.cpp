@@ -2,7 +2,9 @@
 // costs for a stream of the same format and periods on the same server:
 // rounds of the program streaming silence, playing a pattern, paused, and
 // aplay streaming silence, one after the other, so that a change of load on
-// the machine touches all four alike. CPU time is each thread's time on a
+// the machine touches all four alike; then the program silent and playing
+// while aplay streams at the same time, measured over the same seconds, for
+// a machine whose speed changes faster than that. CPU time is each thread's time on a
 // processor as the kernel counts it (/proc/<pid>/task/*/schedstat, in ns),
 // summed over the process's threads. Run it through bench/run-cpu, which
 // gives it a sound server of its own.
@@ -38,6 +40,7 @@
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -113,35 +116,72 @@ Cost measureSelf(std::chrono::milliseconds ms)
     return costBetween(before, after, inSeconds(std::chrono::steady_clock::now() - start));
 }
 
-// aplay streaming silence at the stream's format and periods, measured
-// over `ms` after a second of running in.
+// aplay streaming silence at the stream's format and periods, from its
+// start to its end.
+class Aplay {
+public:
+    Aplay()
+    {
+        std::vector<std::string> args{"aplay", "-q", "-D", "default", "-t", "raw", "-f", "S16_LE", "-r", "11025",
+                                      "-c", "1", "--period-size=256", "--buffer-size=1024", "/dev/zero"};
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (posix_spawnp(&pid_, "aplay", nullptr, nullptr, argv.data(), environ) != 0) {
+            std::fprintf(stderr, "aplay did not start\n");
+            std::exit(1);
+        }
+    }
+    ~Aplay()
+    {
+        kill(pid_, SIGTERM);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+    }
+    Aplay(const Aplay&) = delete;
+    Aplay& operator=(const Aplay&) = delete;
+
+    ProcessTime time() const
+    {
+        ProcessTime t = processTime(pid_);
+        if (t.empty()) {
+            std::fprintf(stderr, "aplay ended early\n");
+            std::exit(1);
+        }
+        return t;
+    }
+
+private:
+    pid_t pid_ = 0;
+};
+
+// aplay alone, measured over `ms` after a second of running in.
 Cost measureAplay(std::chrono::milliseconds ms)
 {
-    std::vector<std::string> args{"aplay", "-q", "-D", "default", "-t", "raw", "-f", "S16_LE", "-r", "11025",
-                                  "-c", "1", "--period-size=256", "--buffer-size=1024", "/dev/zero"};
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "aplay", nullptr, nullptr, argv.data(), environ) != 0) {
-        std::fprintf(stderr, "aplay did not start\n");
-        std::exit(1);
-    }
+    const Aplay aplay;
     runFor(std::chrono::seconds(1));
     const auto start = std::chrono::steady_clock::now();
-    const ProcessTime before = processTime(pid);
+    const ProcessTime before = aplay.time();
     runFor(ms);
-    const ProcessTime after = processTime(pid);
+    const ProcessTime after = aplay.time();
+    return costBetween(before, after, inSeconds(std::chrono::steady_clock::now() - start));
+}
+
+// This process and aplay streaming at the same time, measured over the
+// same `ms`: whatever slows the machine then slows both.
+std::pair<Cost, Cost> measureBesideAplay(std::chrono::milliseconds ms)
+{
+    const Aplay aplay;
+    runFor(std::chrono::seconds(1));
+    const auto start = std::chrono::steady_clock::now();
+    const ProcessTime selfBefore = processTime(getpid());
+    const ProcessTime aplayBefore = aplay.time();
+    runFor(ms);
+    const ProcessTime selfAfter = processTime(getpid());
+    const ProcessTime aplayAfter = aplay.time();
     const double elapsed = inSeconds(std::chrono::steady_clock::now() - start);
-    kill(pid, SIGTERM);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (after.empty()) {
-        std::fprintf(stderr, "aplay ended early\n");
-        std::exit(1);
-    }
-    return costBetween(before, after, elapsed);
+    return {costBetween(selfBefore, selfAfter, elapsed), costBetween(aplayBefore, aplayAfter, elapsed)};
 }
 
 double median(std::vector<double> values)
@@ -182,32 +222,54 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "the stream did not start: %s\n", audio.lastErrorText().c_str());
         return 1;
     }
-    const char* names[] = {"silence", "playing", "paused", "aplay"};
-    std::map<std::string, std::vector<Cost>> costs;
-    for (int round = 1; round <= rounds; ++round) {
-        // Silence, as from launch: the stream unpaused at frequency 0.
+    // Silence, as from launch: the stream unpaused at frequency 0.
+    const auto streamSilence = [&] {
         form.controller().pattern().soundingFrequency = 0;
         audio.setPaused(false);
         runFor(milliseconds(300));
-        costs["silence"].push_back(measureSelf(phase));
-
-        // A run of the pattern without rests, a little longer than measured.
+    };
+    // A run of the pattern without rests, a little longer than `at least`.
+    const auto startRun = [&](seconds atLeast) {
         bench::control<QLineEdit>(form, MainControl::PatternEntry)->setText(QStringLiteral("ABCABCAB"));
-        bench::control<QLineEdit>(form, MainControl::PassesEntry)->setText(QString::number(phaseSeconds + 1));
+        bench::control<QLineEdit>(form, MainControl::PassesEntry)->setText(QString::number(atLeast.count() + 1));
         bench::control<QPushButton>(form, MainControl::StartButton)->click();
         runFor(milliseconds(300));
-        costs["playing"].push_back(measureSelf(phase));
+    };
+    // The run's end pauses the stream.
+    const auto awaitRunEnd = [&] {
         while (form.controller().soundCardPlayer().slotTimer().isEnabled())
             runFor(milliseconds(50));
-
-        // The run's end pauses the stream.
         runFor(milliseconds(300));
-        costs["paused"].push_back(measureSelf(phase));
+    };
 
+    // One after the other: the stream silent, playing and paused, then
+    // aplay alone; then the stream silent and playing again, each while
+    // aplay streams beside it, both measured over the same seconds.
+    const char* names[] = {"silence", "playing", "paused", "aplay", "silence beside aplay", "aplay beside silence",
+                           "playing beside aplay", "aplay beside playing"};
+    std::map<std::string, std::vector<Cost>> costs;
+    for (int round = 1; round <= rounds; ++round) {
+        streamSilence();
+        costs["silence"].push_back(measureSelf(phase));
+        startRun(seconds(phaseSeconds));
+        costs["playing"].push_back(measureSelf(phase));
+        awaitRunEnd();
+        costs["paused"].push_back(measureSelf(phase));
         costs["aplay"].push_back(measureAplay(phase));
+
+        streamSilence();
+        auto [silence, aplayBesideSilence] = measureBesideAplay(phase);
+        costs["silence beside aplay"].push_back(silence);
+        costs["aplay beside silence"].push_back(aplayBesideSilence);
+        startRun(seconds(phaseSeconds + 1)); // aplay's second of running in comes first
+        auto [playing, aplayBesidePlaying] = measureBesideAplay(phase);
+        costs["playing beside aplay"].push_back(playing);
+        costs["aplay beside playing"].push_back(aplayBesidePlaying);
+        awaitRunEnd();
+
         std::printf("round %d:", round);
         for (const char* name : names)
-            std::printf(" %s %.3f", name, costs[name].back().total);
+            std::printf(" %s %.3f;", name, costs[name].back().total);
         std::printf(" ms CPU per s\n");
         std::fflush(stdout);
     }
@@ -223,18 +285,22 @@ int main(int argc, char* argv[])
             for (const auto& [thread, runs] : c.runsByName)
                 runsByName[thread].push_back(runs);
         }
-        std::printf("  %-8s %8.3f   threads:", name, median(totals));
+        std::printf("  %-21s %8.3f   threads:", name, median(totals));
         for (auto& [thread, values] : byName)
             std::printf(" %s %.3f (%.0f runs/s)", thread.c_str(), median(values), median(runsByName[thread]));
         std::printf("\n");
     }
-    std::vector<double> silenceRatio, playingRatio;
-    for (int k = 0; k < rounds; ++k) {
-        const double aplay = costs["aplay"][static_cast<std::size_t>(k)].total;
-        silenceRatio.push_back(costs["silence"][static_cast<std::size_t>(k)].total / aplay);
-        playingRatio.push_back(costs["playing"][static_cast<std::size_t>(k)].total / aplay);
-    }
-    std::printf("against aplay in the same round (median): silence %.2fx, playing %.2fx\n", median(silenceRatio),
-                median(playingRatio));
+    const auto medianRatio = [&](const char* ours, const char* theirs) {
+        std::vector<double> ratios;
+        for (int k = 0; k < rounds; ++k)
+            ratios.push_back(costs[ours][static_cast<std::size_t>(k)].total /
+                             costs[theirs][static_cast<std::size_t>(k)].total);
+        return median(ratios);
+    };
+    std::printf("against aplay in the same round (median): silence %.2fx, playing %.2fx\n",
+                medianRatio("silence", "aplay"), medianRatio("playing", "aplay"));
+    std::printf("against aplay over the same seconds (median): silence %.2fx, playing %.2fx\n",
+                medianRatio("silence beside aplay", "aplay beside silence"),
+                medianRatio("playing beside aplay", "aplay beside playing"));
     return 0;
 }
