@@ -4,10 +4,11 @@
 // aplay streaming silence, one after the other, so that a change of load on
 // the machine touches all four alike; then the program silent and playing
 // while aplay streams at the same time, measured over the same seconds, for
-// a machine whose speed changes faster than that. CPU time is each thread's time on a
-// processor as the kernel counts it (/proc/<pid>/task/*/schedstat, in ns),
-// summed over the process's threads. Run it through bench/run-cpu, which
-// gives it a sound server of its own.
+// a machine whose speed changes faster than that. CPU time is each thread's
+// time on a processor as the kernel counts it (/proc/<pid>/task/*/schedstat,
+// in ns), summed over the process's threads, beside how often each thread
+// was put on a processor. Run it through bench/run-cpu, which gives it a
+// sound server of its own.
 //
 //   stream_cpu_bench [rounds = 5] [seconds per phase = 5]
 
