@@ -107,16 +107,6 @@ Cost costBetween(const ProcessTime& before, const ProcessTime& after, double sec
 
 double inSeconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-// Measures this process over `ms` of its own event loop.
-Cost measureSelf(std::chrono::milliseconds ms)
-{
-    const auto start = std::chrono::steady_clock::now();
-    const ProcessTime before = processTime(getpid());
-    runFor(ms);
-    const ProcessTime after = processTime(getpid());
-    return costBetween(before, after, inSeconds(std::chrono::steady_clock::now() - start));
-}
-
 // aplay streaming silence at the stream's format and periods, from its
 // start to its end.
 class Aplay {
@@ -133,6 +123,8 @@ public:
             std::fprintf(stderr, "aplay did not start\n");
             std::exit(1);
         }
+        // Measured only once it runs steadily.
+        runFor(std::chrono::seconds(1));
     }
     ~Aplay()
     {
@@ -143,46 +135,48 @@ public:
     Aplay(const Aplay&) = delete;
     Aplay& operator=(const Aplay&) = delete;
 
-    ProcessTime time() const
-    {
-        ProcessTime t = processTime(pid_);
-        if (t.empty()) {
-            std::fprintf(stderr, "aplay ended early\n");
-            std::exit(1);
-        }
-        return t;
-    }
+    pid_t pid() const { return pid_; }
 
 private:
     pid_t pid_ = 0;
 };
 
-// aplay alone, measured over `ms` after a second of running in.
+// The processes' CPU over the same `ms` of this process's event loop: whatever
+// slows the machine meanwhile slows them all.
+std::vector<Cost> measure(std::chrono::milliseconds ms, const std::vector<pid_t>& pids)
+{
+    std::vector<ProcessTime> before;
+    const auto start = std::chrono::steady_clock::now();
+    for (pid_t pid : pids)
+        before.push_back(processTime(pid));
+    runFor(ms);
+    const double elapsed = inSeconds(std::chrono::steady_clock::now() - start);
+    std::vector<Cost> costs;
+    for (std::size_t k = 0; k < pids.size(); ++k) {
+        const ProcessTime after = processTime(pids[k]);
+        if (after.empty()) {
+            std::fprintf(stderr, "process %d ended early\n", static_cast<int>(pids[k]));
+            std::exit(1);
+        }
+        costs.push_back(costBetween(before[k], after, elapsed));
+    }
+    return costs;
+}
+
+Cost measureSelf(std::chrono::milliseconds ms) { return measure(ms, {getpid()}).front(); }
+
 Cost measureAplay(std::chrono::milliseconds ms)
 {
     const Aplay aplay;
-    runFor(std::chrono::seconds(1));
-    const auto start = std::chrono::steady_clock::now();
-    const ProcessTime before = aplay.time();
-    runFor(ms);
-    const ProcessTime after = aplay.time();
-    return costBetween(before, after, inSeconds(std::chrono::steady_clock::now() - start));
+    return measure(ms, {aplay.pid()}).front();
 }
 
-// This process and aplay streaming at the same time, measured over the
-// same `ms`: whatever slows the machine then slows both.
+// This process and aplay streaming at the same time.
 std::pair<Cost, Cost> measureBesideAplay(std::chrono::milliseconds ms)
 {
     const Aplay aplay;
-    runFor(std::chrono::seconds(1));
-    const auto start = std::chrono::steady_clock::now();
-    const ProcessTime selfBefore = processTime(getpid());
-    const ProcessTime aplayBefore = aplay.time();
-    runFor(ms);
-    const ProcessTime selfAfter = processTime(getpid());
-    const ProcessTime aplayAfter = aplay.time();
-    const double elapsed = inSeconds(std::chrono::steady_clock::now() - start);
-    return {costBetween(selfBefore, selfAfter, elapsed), costBetween(aplayBefore, aplayAfter, elapsed)};
+    const std::vector<Cost> costs = measure(ms, {getpid(), aplay.pid()});
+    return {costs[0], costs[1]};
 }
 
 double median(std::vector<double> values)
